@@ -1,0 +1,134 @@
+// talvomeminfo: print the machine's total or free memory, in MB or GB, read
+// from the first two lines of /proc/meminfo. Scripts capture the output, so a
+// figure that cannot be read is never printed: it is an error on stderr and
+// exit status 2.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace {
+
+// The tests build a second copy of the tool that reads a fixture instead of
+// the kernel's file; the installed tool always reads the kernel's.
+#ifdef TALVOMEMINFO_MEMINFO
+constexpr const char *meminfoPath = TALVOMEMINFO_MEMINFO;
+#else
+constexpr const char *meminfoPath = "/proc/meminfo";
+#endif
+
+constexpr std::uint64_t kBPerMB = 1024;
+constexpr std::uint64_t mbPerGB = 1024;
+// Up to this many MB, -g reports 0 GB rather than rounding up to 1.
+constexpr std::uint64_t largestZeroGB = 500;
+
+// A figure in MB, or the reason it could not be read.
+using Figure = std::variant<std::uint64_t, std::string>;
+
+// Reads the next line of the file as a label and an amount in kB. The label
+// is never compared with anything: the line's position says what it is.
+Figure readFigure(std::istream &file, int lineNumber) {
+  const std::string where = "line " + std::to_string(lineNumber);
+  std::string line;
+  if (!std::getline(file, line)) {
+    return where + " is missing";
+  }
+  std::istringstream words(line);
+  std::string label;
+  std::uint64_t kB = 0;
+  words >> label >> std::ws;
+  // Extraction into an unsigned type takes "-5" as 2^64 - 5 without failing;
+  // the kernel never writes a sign, so a minus is refused, not wrapped.
+  if (words.peek() == '-' || !(words >> kB)) {
+    return where + " has no valid amount";
+  }
+  return kB / kBPerMB; // the remainder is dropped, never rounded
+}
+
+// The total memory from the first line and the free memory from the second.
+// Each line gets its own string stream, so a bad first line leaves the
+// second readable.
+std::pair<Figure, Figure> getMemInfo() {
+  std::ifstream file(meminfoPath);
+  if (!file) {
+    const Figure reason = std::strerror(errno);
+    return {reason, reason};
+  }
+  const Figure totalMB = readFigure(file, 1);
+  const Figure freeMB = readFigure(file, 2);
+  return {totalMB, freeMB};
+}
+
+// One whole line, so that the message is not interleaved with other output.
+void warn(const std::string &message) {
+  std::cerr << "talvomeminfo: " + message + '\n';
+}
+
+// A full disk or a closed descriptor must not pass for success: a script
+// would take the empty output for an answer.
+int checkWritten() {
+  if (std::cout) {
+    return 0;
+  }
+  warn(std::string("write error: ") + std::strerror(errno));
+  return 2;
+}
+
+// Prints the usage text. -h asked for it and succeeds unless the text could
+// not be written; any other option is a usage error whatever happens.
+int usage(bool asked) {
+  std::cout << "usage: talvomeminfo [-t|f] [-g|m|h]" << std::endl
+            << "\t-t display total system memory (default)" << std::endl
+            << "\t-f display available system memory" << std::endl
+            << "\t-m display memory in MB (default)" << std::endl
+            << "\t-g display memory in GB" << std::endl
+            << "\t-h display this help" << std::endl;
+  return asked ? checkWritten() : 1;
+}
+
+} // namespace
+
+int main(int argc, char *argv[]) {
+  opterr = 0; // an unknown option gets the usage text, not getopt's message
+  bool showFree = false;
+  bool showGB = false;
+  for (int option = 0; (option = getopt(argc, argv, "tfgmh")) != -1;) {
+    switch (option) {
+    case 't':
+      showFree = false;
+      break;
+    case 'f':
+      showFree = true;
+      break;
+    case 'g':
+      showGB = true;
+      break;
+    case 'm':
+      showGB = false;
+      break;
+    default:
+      return usage(option == 'h');
+    }
+  }
+
+  const auto figures = getMemInfo();
+  const Figure &figure = showFree ? figures.second : figures.first;
+  if (const auto *reason = std::get_if<std::string>(&figure)) {
+    warn(std::string(meminfoPath) + ": " + *reason);
+    return 2;
+  }
+  std::uint64_t value = std::get<std::uint64_t>(figure);
+  if (showGB) { // whole GB, rounded up
+    value = value > largestZeroGB ? (value + mbPerGB - 1) / mbPerGB : 0;
+  }
+  std::cout << value << std::endl;
+  return checkWritten();
+}
