@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The shipped binary on this machine: its total is the kernel's first line.
+. "$(dirname "$0")/lib.sh"
+
+read -r _ kb _ </proc/meminfo
+mb=$((kb / 1024))
+gb=$((mb > 500 ? (mb + 1023) / 1024 : 0))
+
+#     name                                  args meminfo stdout   stderr status
+check 'total: the first line, in MB'        ''   -       "$mb\n"  ''     0
+check 'total in GB'                         -g   -       "$gb\n"  ''     0
+
+# The free figure moves from one read to the next; it is a bare number no
+# larger than the total.
+status=0
+free=$("$tool" -f 2>&1) || status=$?
+if ((status == 0)) && [[ $free =~ ^[0-9]+$ ]] && ((free <= mb)); then
+  pass "free: a number no larger than the total"
+else
+  fail "free: a number no larger than the total" "status $status, output '$free', total $mb"
+fi
+
+finish

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The options: which figure, which unit, the usage text and the exit status.
+. "$(dirname "$0")/lib.sh"
+
+# 3000 MB total and 1500 MB free, each with a remainder of kB to drop, so
+# that each choice of figure and unit prints a number of its own.
+m='MemTotal:        3073023 kB\nMemFree:         1536999 kB\n'
+usage='usage: talvomeminfo [-t|f] [-g|m|h]
+\t-t display total system memory (default)
+\t-f display available system memory
+\t-m display memory in MB (default)
+\t-g display memory in GB
+\t-h display this help\n'
+
+#     name                                 args         meminfo stdout    stderr status
+check 'no option: total in MB'             ''           "$m"    '3000\n'  ''     0
+check '-t: total'                          '-t'         "$m"    '3000\n'  ''     0
+check '-f: free'                           '-f'         "$m"    '1500\n'  ''     0
+check '-m: MB'                             '-m'         "$m"    '3000\n'  ''     0
+check '-g: total in GB, rounded up'        '-g'         "$m"    '3\n'     ''     0
+check '-fg: free in GB'                    '-fg'        "$m"    '2\n'     ''     0
+check '-gf: free in GB'                    '-gf'        "$m"    '2\n'     ''     0
+check '-f -g as separate words'            '-f -g'      "$m"    '2\n'     ''     0
+check '-f -t: the last figure wins'        '-f -t'      "$m"    '3000\n'  ''     0
+check '-t -f: the last figure wins'        '-t -f'      "$m"    '1500\n'  ''     0
+check '-g -m: the last unit wins'          '-g -m'      "$m"    '3000\n'  ''     0
+check '-m -g: the last unit wins'          '-m -g'      "$m"    '3\n'     ''     0
+check 'repeated options'                   '-ffttg -gm' "$m"    '3000\n'  ''     0
+check 'an operand changes nothing'         '-g total'   "$m"    '3\n'     ''     0
+check 'options after -- are operands'      '-g -- -f'   "$m"    '3\n'     ''     0
+check '-h: usage, status 0'                '-h'         "$m"    "$usage"  ''     0
+check '-h needs no /proc/meminfo'          '-h'         -       "$usage"  ''     0
+check '-x: usage, status 1'                '-x'         "$m"    "$usage"  ''     1
+check '-x needs no /proc/meminfo'          '-x'         -       "$usage"  ''     1
+check '--help is an unknown option'        '--help'     "$m"    "$usage"  ''     1
+check '-? is an unknown option'            '-?'         "$m"    "$usage"  ''     1
+check 'scanning stops at -h'               '-g -h -x'   "$m"    "$usage"  ''     0
+check 'scanning stops at -x'               '-x -h'      "$m"    "$usage"  ''     1
+check 'scanning stops inside a group'      '-fgxh'      "$m"    "$usage"  ''     1
+
+finish

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Reading /proc/meminfo: the first line is the total, the second the free
+# memory, both in kB; the tool prints MB, or GB with -g.
+. "$(dirname "$0")/lib.sh"
+
+e='talvomeminfo: /proc/meminfo:'
+
+#     name                                       args  meminfo                                   stdout                stderr                         status
+check 'a real kernel: total'                     ''    @linux-6.18.meminfo                       '24102\n'             ''                             0
+check 'a real kernel: -f is MemFree, by position' -f   @linux-6.18.meminfo                       '23733\n'             ''                             0
+check 'a real kernel: total in GB'               -g    @linux-6.18.meminfo                       '24\n'                ''                             0
+
+# kB to MB drops the remainder.
+check '1023 kB is 0 MB'                          ''    'MemTotal: 1023 kB\nMemFree: 0 kB\n'       '0\n'                 ''                             0
+check '1024 kB is 1 MB'                          ''    'MemTotal: 1024 kB\nMemFree: 0 kB\n'       '1\n'                 ''                             0
+check '2047 kB is still 1 MB'                    ''    'MemTotal: 2047 kB\nMemFree: 0 kB\n'       '1\n'                 ''                             0
+check 'the largest 64-bit amount'                ''    'MemTotal: 18446744073709551615 kB\n'      '18014398509481983\n' ''                             0
+check 'the largest 64-bit amount in GB'          -g    'MemTotal: 18446744073709551615 kB\n'      '17592186044416\n'    ''                             0
+
+# GB: 500 MB or less is 0, above that whole GB rounded up.
+check '0 MB is 0 GB'                             -g    'MemTotal: 0 kB\n'                         '0\n'                 ''                             0
+check '500 MB is 0 GB'                           -g    'MemTotal: 512000 kB\n'                    '0\n'                 ''                             0
+check '500 MB and 1023 kB is 0 GB'               -g    'MemTotal: 513023 kB\n'                    '0\n'                 ''                             0
+check '501 MB is 1 GB'                           -g    'MemTotal: 513024 kB\n'                    '1\n'                 ''                             0
+check '1024 MB is 1 GB'                          -g    'MemTotal: 1048576 kB\n'                   '1\n'                 ''                             0
+check '1025 MB is 2 GB'                          -g    'MemTotal: 1049600 kB\n'                   '2\n'                 ''                             0
+
+# Only a line's position and its second word count.
+check 'labels are not looked at: total'          ''    'Free: 2048 kB\nTotal: 1024 kB\n'          '2\n'                 ''                             0
+check 'labels are not looked at: free'           -f    'Free: 2048 kB\nTotal: 1024 kB\n'          '1\n'                 ''                             0
+check 'blanks and tabs around the words'         -f    'MemTotal: 2048 kB\n \t MemFree:\t\t1024\tkB\n' '1\n'            ''                             0
+check 'words after the amount'                   ''    'MemTotal: 2048 kB and more\n'             '2\n'                 ''                             0
+check 'the unit against the amount'              ''    'MemTotal: 2048kB\n'                       '2\n'                 ''                             0
+check 'a plus sign'                              ''    'MemTotal: +2048 kB\n'                     '2\n'                 ''                             0
+check 'CRLF line ends'                           -f    'MemTotal: 2048 kB\r\nMemFree: 1024 kB\r\n' '1\n'                ''                             0
+check 'no line end after the second line'        -f    'MemTotal: 2048 kB\nMemFree: 1024 kB'      '1\n'                 ''                             0
+check 'the third line is not read'               -f    'MemTotal: 2048 kB\nMemFree: 1024 kB\n\0junk' '1\n'              ''                             0
+
+# A figure that cannot be had is an error, never a number; the other
+# figure does not matter.
+check 'no file: total'                           ''    -                                          ''                    "$e No such file or directory\n" 2
+check 'no file: free'                            -f    -                                          ''                    "$e No such file or directory\n" 2
+check 'empty file: total'                        ''    ''                                         ''                    "$e line 1 is missing\n"       2
+check 'empty file: free'                         -f    ''                                         ''                    "$e line 2 is missing\n"       2
+check 'one line: the total'                      ''    'MemTotal: 2048 kB\n'                      '2\n'                 ''                             0
+check 'one line: no free'                        -fg   'MemTotal: 2048 kB\n'                      ''                    "$e line 2 is missing\n"       2
+check 'blank first line'                         -g    '\nMemFree: 1024 kB\n'                     ''                    "$e line 1 has no valid amount\n" 2
+check 'blank first line: free still read'        -f    '\nMemFree: 1024 kB\n'                     '1\n'                 ''                             0
+check 'blanks only'                              ''    ' \t \nMemFree: 1024 kB\n'                 ''                    "$e line 1 has no valid amount\n" 2
+check 'a label alone'                            -f    'MemTotal: 2048 kB\nMemFree:\n'            ''                    "$e line 2 has no valid amount\n" 2
+check 'a word that is no number'                 ''    'MemTotal: lots kB\nMemFree: 1024 kB\n'    ''                    "$e line 1 has no valid amount\n" 2
+check 'a bad total: free still read'             -f    'MemTotal: lots kB\nMemFree: 1024 kB\n'    '1\n'                 ''                             0
+check 'one past the largest 64-bit amount'       ''    'MemTotal: 18446744073709551616 kB\n'      ''                    "$e line 1 has no valid amount\n" 2
+check 'far past the largest 64-bit amount'       -g    'MemTotal: 99999999999999999999999 kB\n'   ''                    "$e line 1 has no valid amount\n" 2
+check 'a negative amount is not wrapped'         ''    'MemTotal: -1 kB\n'                        ''                    "$e line 1 has no valid amount\n" 2
+check 'a negative free: total still read'        ''    'MemTotal: 2048 kB\nMemFree: -1 kB\n'      '2\n'                 ''                             0
+
+finish
