@@ -2,7 +2,8 @@
 # What a packager gets from a fresh tree: `cmake -S . -B build` with no flags,
 # a build, and `cmake --install`, with DESTDIR or another prefix. The product
 # finds its libraries through the run path, so it is checked on the binary
-# under test and on every installed one.
+# under test and on every installed one; the installed binary must also be
+# hardened as distributions build theirs.
 . "$(dirname "$0")/lib.sh"
 source=$3
 
@@ -18,10 +19,15 @@ expect() {
   if [[ $3 == "$2" ]]; then pass "$1"; else fail "$1" "want: $2" "got:  $3"; fi
 }
 
+# shows NAME PATTERN TEXT: TEXT has a line matching the extended regex.
+shows() {
+  if grep -Eq -- "$2" <<<"$3"; then pass "$1"; else fail "$1" "no line matches: $2" "$3"; fi
+}
+
 expect 'built binary: run path' /usr/local/talvo/lib "$(runpath "$tool")"
 
 env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/build" \
-  >"$tmp/log" 2>&1 && cmake --build "$tmp/build" --parallel >>"$tmp/log" 2>&1 ||
+  >"$tmp/log" 2>&1 && cmake --build "$tmp/build" --parallel --verbose >>"$tmp/log" 2>&1 ||
   fail 'fresh tree: configure and build' "$(tail -n 20 "$tmp/log")"
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$tmp/build/CMakeCache.txt"; }
 expect 'fresh tree: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
@@ -30,11 +36,30 @@ expect 'fresh tree: installs into /usr/local/talvo' /usr/local/talvo "$(cache CM
 DESTDIR=$tmp/root cmake --install "$tmp/build" >>"$tmp/log" 2>&1 ||
   fail 'DESTDIR install' "$(tail -n 20 "$tmp/log")"
 expect 'DESTDIR install: what it installs' \
-  "$tmp/root/usr/local/talvo/bin/talvomeminfo" "$(find "$tmp/root" -type f | sort)"
+  "usr/local/talvo/bin/talvomeminfo
+usr/local/talvo/share/man/man1/talvomeminfo.1" \
+  "$(cd "$tmp/root" && find . -type f | sed 's|^\./||' | sort)"
 installed=$tmp/root/usr/local/talvo/bin/talvomeminfo
 expect 'DESTDIR install: run path' /usr/local/talvo/lib "$(runpath "$installed")"
 read -r _ kb _ </proc/meminfo
 expect 'DESTDIR install: the tool runs' "$((kb / 1024))" "$("$installed" 2>&1)"
+
+header=$(readelf -hW "$installed")
+segments=$(readelf -lW "$installed")
+dynamic=$(readelf -dW "$installed")
+shows 'hardened: position-independent' '^ *Type: +DYN' "$header"
+shows 'hardened: position-independent (PIE flag)' 'FLAGS_1.*Flags:.* PIE' "$dynamic"
+shows 'hardened: read-only relocations' '^ *GNU_RELRO ' "$segments"
+shows 'hardened: bound at start (full RELRO)' 'BIND_NOW|FLAGS_1.*Flags:.* NOW' "$dynamic"
+shows 'hardened: non-executable stack' '^ *GNU_STACK( +[^ ]+){5} +RW +' "$segments"
+shows 'hardened: compiled with -fstack-protector-strong' ' -fstack-protector-strong( |$)' \
+  "$(readelf -p .GCC.command.line "$installed")"
+shows 'hardened: stack canaries in use' ' __stack_chk_fail' "$(readelf --dyn-syms -W "$installed")"
+# The tool's own code calls none of the libc functions that _FORTIFY_SOURCE
+# guards, so it leaves no __*_chk import to look for: the compile line is
+# where it shows.
+shows 'hardened: compiled with _FORTIFY_SOURCE=2' \
+  '-D_FORTIFY_SOURCE=2 .* -c [^ ]*meminfo/talvomeminfo\.cpp$' "$(grep -v 'TALVOMEMINFO_MEMINFO' "$tmp/log")"
 
 cmake --install "$tmp/build" --prefix "$tmp/opt" >>"$tmp/log" 2>&1 ||
   fail 'install to another prefix' "$(tail -n 20 "$tmp/log")"
