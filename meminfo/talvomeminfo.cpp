@@ -33,37 +33,35 @@ constexpr std::uint64_t largestZeroGB = 500;
 // A figure in MB, or the reason it could not be read.
 using Figure = std::variant<std::uint64_t, std::string>;
 
-// Reads the next line of the file as a label and an amount in kB. The label
-// is never compared with anything: the line's position says what it is.
-Figure readFigure(std::istream &file, int lineNumber) {
-  const std::string where = "line " + std::to_string(lineNumber);
-  std::string line;
-  if (!std::getline(file, line)) {
-    return where + " is missing";
-  }
-  std::istringstream words(line);
-  std::string label;
-  std::uint64_t kB = 0;
-  words >> label >> std::ws;
-  // Extraction into an unsigned type takes "-5" as 2^64 - 5 without failing;
-  // the kernel never writes a sign, so a minus is refused, not wrapped.
-  if (words.peek() == '-' || !(words >> kB)) {
-    return where + " has no valid amount";
-  }
-  return kB / kBPerMB; // the remainder is dropped, never rounded
-}
-
 // The total memory from the first line and the free memory from the second.
-// Each line gets its own string stream, so a bad first line leaves the
-// second readable.
 std::pair<Figure, Figure> getMemInfo() {
   std::ifstream file(meminfoPath);
   if (!file) {
     const Figure reason = std::strerror(errno);
     return {reason, reason};
   }
-  const Figure totalMB = readFigure(file, 1);
-  const Figure freeMB = readFigure(file, 2);
+  std::string line;
+  std::string label;
+  // Reads the next line as a label and an amount in kB. The label is never
+  // compared with anything: the line's position says what it is. Each line
+  // gets a string stream of its own, so a bad first line leaves the second
+  // readable.
+  const auto readFigure = [&](int lineNumber) -> Figure {
+    if (!std::getline(file, line)) {
+      return "line " + std::to_string(lineNumber) + " is missing";
+    }
+    std::istringstream words(line);
+    std::uint64_t kB = 0;
+    words >> label >> std::ws;
+    // Extraction into an unsigned type takes "-5" as 2^64 - 5 without
+    // failing; the kernel never writes a sign, so a minus is refused.
+    if (words.peek() == '-' || !(words >> kB)) {
+      return "line " + std::to_string(lineNumber) + " has no valid amount";
+    }
+    return kB / kBPerMB; // the remainder is dropped, never rounded
+  };
+  const Figure totalMB = readFigure(1);
+  const Figure freeMB = readFigure(2);
   return {totalMB, freeMB};
 }
 
