@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Start-up cost of the installed tool beside its peers. The tool's whole run
+# is its start-up, so that is its speed. Instructions are counted by
+# callgrind, which gives the same count on a busy machine as on an idle one;
+# peak resident memory comes from GNU time (the least of five runs).
+# Every command runs in the caller's environment, as a script's would. Its
+# size and locale change the counts: the C library's start-up reads every
+# variable, and the peers, unlike the tool, load the locale that LANG names.
+# So the table says which environment it was measured in. Not a test: it
+# prints a table, and fails only when it cannot measure.
+#
+# Usage: tests/benchmark.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+build=${1:-build}
+command -v valgrind >/dev/null || { echo "benchmark: valgrind is needed" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+cmake --install "$build" --prefix "$tmp" >/dev/null
+tool=$tmp/bin/talvomeminfo
+instructions() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    sed -n 's/.*Collected : //p'
+}
+
+peak_kb() {
+  [[ -x /usr/bin/time ]] || { echo '-'; return; }
+  for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; done |
+    sort -n | head -n 1
+}
+
+names=() counts=() peaks=()
+measure() {
+  local name=$1
+  shift
+  names+=("$name")
+  counts+=("$(instructions "$@")")
+  peaks+=("$(peak_kb "$@")")
+}
+
+measure 'talvomeminfo' "$tool"
+measure 'talvomeminfo -fg' "$tool" -fg
+measure 'free -m' free -m
+if command -v busybox >/dev/null; then
+  measure 'busybox free -m' busybox free -m
+else
+  note="busybox free -m: not measured, busybox is not installed (Debian package busybox)"
+fi
+measure 'head -n1 /proc/meminfo' head -n1 /proc/meminfo
+measure 'true' /usr/bin/true
+
+tool_count=${counts[0]}
+echo "environment: $(env | wc -l) variables, LANG=${LANG:-(unset)}"
+printf '%-24s %12s %14s %13s\n' command instructions 'tool / this' 'peak RSS kB'
+for i in "${!names[@]}"; do
+  printf '%-24s %12s %14s %13s\n' "${names[$i]}" "${counts[$i]}" \
+    "$(awk -v a="$tool_count" -v b="${counts[$i]}" 'BEGIN { printf "%.2fx", a / b }')" "${peaks[$i]}"
+done
+[[ -n ${note:-} ]] && echo "$note"
+
+# The start-up goals for the default build, as ratios of instructions.
+echo
+for goal in 'free -m:<=:0.25' 'busybox free -m:<=:0.6' 'head -n1 /proc/meminfo:<:1' 'true:<=:2.2'; do
+  IFS=: read -r peer op limit <<<"$goal"
+  for i in "${!names[@]}"; do
+    [[ ${names[$i]} == "$peer" ]] || continue
+    awk -v a="$tool_count" -v b="${counts[$i]}" -v op="$op" -v limit="$limit" -v peer="$peer" 'BEGIN {
+      r = a / b; met = (op == "<" ? r < limit : r <= limit)
+      printf "goal: talvomeminfo %s %sx %-24s %.3fx  %s\n", op, limit, peer, r, met ? "met" : "MISSED"
+    }'
+  done
+done
