@@ -57,7 +57,12 @@ run() {
     ;;
   mounted)
     if [[ $file == - ]]; then
-      unshare -rm sh -c 'mount -t tmpfs none /proc && exec "$@"' sh "$tool" "$@"
+      # An empty /proc but for the process's own entries, which a sanitizer
+      # build reads; the real /proc stays reachable through a second mount.
+      mkdir -p "$tmp/proc"
+      unshare -rm sh -c 'mount --bind /proc "$1" && mount -t tmpfs none /proc &&
+        ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" && shift && exec "$@"' \
+        sh "$tmp/proc" "$tool" "$@"
     else
       unshare -rm sh -c 'mount --bind "$1" /proc/meminfo && shift && exec "$@"' \
         sh "$file" "$tool" "$@"
