@@ -14,11 +14,6 @@ runpath() {
   readelf -d "$1" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p'
 }
 
-# expect NAME WANT GOT
-expect() {
-  if [[ $3 == "$2" ]]; then pass "$1"; else fail "$1" "want: $2" "got:  $3"; fi
-}
-
 # shows NAME PATTERN TEXT: TEXT has a line matching the extended regex.
 shows() {
   if grep -Eq -- "$2" <<<"$3"; then pass "$1"; else fail "$1" "no line matches: $2" "$3"; fi

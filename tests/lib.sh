@@ -37,6 +37,11 @@ skip() {
   exit 77
 }
 
+# expect NAME WANT GOT: one check of a computed value.
+expect() {
+  if [[ $3 == "$2" ]]; then pass "$1"; else fail "$1" "want: $2" "got:  $3"; fi
+}
+
 finish() {
   echo "$passed passed, $failed failed"
   ((failed == 0))

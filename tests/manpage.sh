@@ -6,22 +6,14 @@ page=$3
 
 command -v groff >/dev/null || skip "groff is missing"
 
-warnings=$(groff -man -ww -z "$page" 2>&1)
-status=$?
-if ((status == 0)) && [[ -z $warnings ]]; then
-  pass 'renders with no warning'
-else
-  fail 'renders with no warning' "$warnings"
-fi
+status=0
+warnings=$(groff -man -ww -z "$page" 2>&1) || status=$?
+expect 'renders with no warning' 'status 0' "status $status${warnings:+, $warnings}"
 
 # The option letters in order: usage lines are "\t-X text", and the page's
 # OPTIONS section gives each as ".TP" then ".B \-X".
 usage=$("$tool" -h | sed -n 's/^\t-\([a-z]\) .*/\1/p' | tr -d '\n')
 page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;s/^\.B \\-\([a-z]\)$/\1/p;}}' "$page" | tr -d '\n')
-if [[ -n $usage && $usage == "$page_options" ]]; then
-  pass "the page's options are the usage text's: $usage"
-else
-  fail "the page's options are the usage text's" "usage: $usage" "page:  $page_options"
-fi
+expect "the page's options are the usage text's" "${usage:-(no usage text from -h)}" "$page_options"
 
 finish
