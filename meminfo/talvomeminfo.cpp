@@ -42,12 +42,24 @@ std::pair<Figure, Figure> getMemInfo() {
   }
   std::string line;
   std::string label;
+  // Once a read fails (a directory, an I/O error), the stream stays bad and
+  // no later line can be read either: both figures carry the first reason.
+  std::string readError;
   // Reads the next line as a label and an amount in kB. The label is never
   // compared with anything: the line's position says what it is. Each line
   // gets a string stream of its own, so a bad first line leaves the second
   // readable.
   const auto readFigure = [&](int lineNumber) -> Figure {
+    if (!readError.empty()) {
+      return readError;
+    }
     if (!std::getline(file, line)) {
+      // A file that ends early only sets eofbit and failbit; a failed read
+      // sets badbit and leaves the system's reason in errno.
+      if (file.bad()) {
+        readError = std::strerror(errno);
+        return readError;
+      }
       return "line " + std::to_string(lineNumber) + " is missing";
     }
     std::istringstream words(line);
@@ -80,16 +92,13 @@ int checkWritten() {
   return 2;
 }
 
-// Prints the usage text. -h asked for it and succeeds unless the text could
-// not be written; any other option is a usage error whatever happens.
-int usage(bool asked) {
+void usage() {
   std::cout << "usage: talvomeminfo [-t|f] [-g|m|h]" << std::endl
             << "\t-t display total system memory (default)" << std::endl
             << "\t-f display available system memory" << std::endl
             << "\t-m display memory in MB (default)" << std::endl
             << "\t-g display memory in GB" << std::endl
             << "\t-h display this help" << std::endl;
-  return asked ? checkWritten() : 1;
 }
 
 } // namespace
@@ -112,8 +121,12 @@ int main(int argc, char *argv[]) {
     case 'm':
       showGB = false;
       break;
-    default:
-      return usage(option == 'h');
+    case 'h': // asked for: a success, unless the text could not be written
+      usage();
+      return checkWritten();
+    default: // a usage error, whatever happens to the text
+      usage();
+      return 1;
     }
   }
 
