@@ -13,8 +13,9 @@ what the rules say, worked out here on their own:
   stderr, and exits with 2; the figure not asked for does not matter.
 
 Usage: differential.py TOOL [--seed N] [--cases N]
-TOOL reads its standard input in place of /proc/meminfo. The same seed gives
-the same files; a failure prints its seed, its case and its file.
+TOOL reads the file "meminfo" in its working directory in place of
+/proc/meminfo; each case is written to a directory of its own. The same seed
+gives the same files; a failure prints its seed, its case and its file.
 """
 
 import argparse
@@ -23,10 +24,11 @@ import random
 import re
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 U64_MAX = 2**64 - 1
-PATH = "/dev/stdin"  # what the tests' copy of the tool names in its errors
+PATH = "meminfo"  # what the tests' copy of the tool reads and names in its errors
 OPTIONS = [
     (figure, unit)
     for figure in ("", "-t", "-f")
@@ -114,13 +116,19 @@ def meminfo(rng):
     return text.encode("latin-1")
 
 
-def run(tool, case, seed):
+def run(tool, case, seed, workdir):
     rng = random.Random(f"{seed}:{case}")
     data = meminfo(rng)
+    here = os.path.join(workdir, str(case))
+    os.mkdir(here)
+    with open(os.path.join(here, PATH), "wb") as file:
+        file.write(data)
     failures = []
     for figure, unit in OPTIONS:
         args = [a for a in (figure, unit) if a]
-        got = subprocess.run([tool, *args], input=data, capture_output=True, check=False)
+        got = subprocess.run(
+            [tool, *args], cwd=here, stdin=subprocess.DEVNULL, capture_output=True, check=False
+        )
         want = expected(data, figure, unit)
         if (got.stdout, got.stderr, got.returncode) != want:
             failures.append(
@@ -138,8 +146,11 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--cases", type=int, default=300)
     options = parser.parse_args()
-    with ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
-        results = pool.map(lambda case: run(options.tool, case, options.seed), range(options.cases))
+    tool = os.path.abspath(options.tool)
+    with tempfile.TemporaryDirectory() as workdir, ThreadPoolExecutor(
+        max_workers=os.cpu_count() or 2
+    ) as pool:
+        results = pool.map(lambda case: run(tool, case, options.seed, workdir), range(options.cases))
         failures = [failure for result in results for failure in result]
     for failure in failures:
         print(failure)

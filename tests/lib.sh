@@ -1,15 +1,17 @@
 # What the test scripts share. Each is run as SCRIPT MODE TOOL [ARG...]:
-#   stdin    TOOL is the tests' copy of the tool, which reads its standard
-#            input where the tool reads /proc/meminfo, so that any file can
-#            stand in for it
+#   copy     TOOL is the tests' copy of the tool, which reads the file
+#            "meminfo" in its working directory where the tool reads
+#            /proc/meminfo, so that anything can stand in for it
 #   mounted  TOOL is the shipped binary itself, run in a private mount
-#            namespace with the fixture mounted over /proc/meminfo
+#            namespace whose /proc holds the fixture as meminfo
 #   live     TOOL is the shipped binary, reading this machine's /proc/meminfo
 # A table calls `check` once per row, then `finish`.
+# shellcheck shell=bash
 
 set -u
 mode=$1
 tool=$2
+[[ $tool == /* ]] || tool=$PWD/$tool # the copy runs in a directory of its own
 fixtures=$(dirname "${BASH_SOURCE[0]}")/fixtures
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -21,12 +23,12 @@ pass() {
   echo "ok - $1"
 }
 
-# fail NAME [DETAIL...]: one line per detail follows the verdict.
+# fail NAME [DETAIL...]: the details follow the verdict, indented.
 fail() {
   failed=$((failed + 1))
   echo "not ok - $1"
   shift
-  for detail; do echo "  $detail"; done
+  for detail; do printf '%s\n' "$detail" | sed 's/^/  /'; done
 }
 
 # skip REASON: the machine lacks what a script needs. CI has all of it, so
@@ -51,54 +53,87 @@ if [[ $mode == mounted ]] && ! unshare -rm true 2>/dev/null; then
   skip "this machine gives no private mount namespace (unshare -rm)"
 fi
 
-# run FILE ARGS...: the tool with FILE as its /proc/meminfo ('-': none at all).
+# stand MEMINFO: makes $tmp/case/meminfo what MEMINFO says (see check).
+stand() {
+  local entry=$tmp/case/meminfo
+  rm -rf "$tmp/case"
+  mkdir "$tmp/case"
+  case $1 in
+  -) ;;
+  @*) cp "$fixtures/${1#@}" "$entry" ;;
+  '{dir}') mkdir "$entry" ;;
+  '{loop}') ln -s meminfo "$entry" ;;
+  # The kernel fails a read of a process's own memory at address 0.
+  '{eio}') ln -s /proc/self/mem "$entry" ;;
+  *) printf '%b' "$1" >"$entry" ;;
+  esac
+}
+
+# run ARGS...: the tool, with $tmp/case/meminfo as its /proc/meminfo.
 run() {
-  local file=$1
-  shift
   case $mode in
   live) "$tool" "$@" ;;
-  stdin)
-    if [[ $file == - ]]; then "$tool" "$@" <&-; else "$tool" "$@" <"$file"; fi
-    ;;
+  copy) (cd "$tmp/case" && exec "$tool" "$@") ;;
   mounted)
-    if [[ $file == - ]]; then
-      # An empty /proc but for the process's own entries, which a sanitizer
-      # build reads; the real /proc stays reachable through a second mount.
-      mkdir -p "$tmp/proc"
-      unshare -rm sh -c 'mount --bind /proc "$1" && mount -t tmpfs none /proc &&
-        ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" && shift && exec "$@"' \
-        sh "$tmp/proc" "$tool" "$@"
-    else
-      unshare -rm sh -c 'mount --bind "$1" /proc/meminfo && shift && exec "$@"' \
-        sh "$file" "$tool" "$@"
-    fi
+    # /proc is a tmpfs holding meminfo, a link to the case's entry (which
+    # dangles when there is none), and the process's own entries, which a
+    # sanitizer build reads; the real /proc stays reachable at $tmp/proc.
+    mkdir -p "$tmp/proc"
+    unshare -rm sh -c 'mount --bind /proc "$1" && mount -t tmpfs none /proc &&
+      ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
+      ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \
+      sh "$tmp/proc" "$tmp/case/meminfo" "$tool" "$@"
     ;;
   esac
 }
 
+# differ STREAM: how the wanted and the got STREAM differ, as diff -u, and
+# the changed lines byte by byte where they hold a tab, a carriage return or
+# another byte that would not show.
+differ() {
+  echo "std$1:"
+  diff -u --label wanted --label got "$tmp/want.$1" "$tmp/got.$1" >"$tmp/diff"
+  cat "$tmp/diff"
+  sed -n '3,${/^[-+]/p;}' "$tmp/diff" >"$tmp/changed"
+  if [[ -n $(LC_ALL=C tr -d '[:print:]\n' <"$tmp/changed") ]]; then
+    echo "changed lines, byte by byte:"
+    od -An -c "$tmp/changed"
+  fi
+}
+
 # check NAME ARGS MEMINFO STDOUT STDERR STATUS
-#   ARGS is split at blanks. MEMINFO, STDOUT and STDERR are printf %b text, so
-#   \n, \t, \r and \0 work; MEMINFO '-' means there is no file to open, and
-#   @NAME is the file NAME in fixtures/.
+#   ARGS is split at blanks, and never globbed. MEMINFO, STDOUT and STDERR are
+#   printf %b text, so \n, \t, \r and \0 work. MEMINFO stands in for
+#   /proc/meminfo: '-' is nothing there at all, @NAME the file NAME in
+#   fixtures/, {dir} a directory, {loop} a symbolic link to itself, and {eio}
+#   a file whose every read fails.
 #   STDERR is written as the shipped tool says it, naming /proc/meminfo.
-#   With stdout_to=FILE set, stdout goes there and is not compared.
+#   stdout_to=WHERE before check sends stdout elsewhere: a device such as
+#   /dev/full, or 'closed'; it is then not compared. stdout_to=room:N is a
+#   file that has room for N more bytes (SIGXFSZ is ignored, so a write past
+#   the limit fails), and it must end up holding the first N bytes of STDOUT.
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
-  local file=- out=${stdout_to:-$tmp/got.out} status=0 wrong=()
-  case $meminfo in
-  -) ;;
-  @*) file=$fixtures/${meminfo#@} ;;
-  *)
-    file=$tmp/meminfo
-    printf '%b' "$meminfo" >"$file"
-    ;;
-  esac
-  [[ $mode == stdin ]] && want_err=${want_err//\/proc\/meminfo/\/dev\/stdin}
+  local to=${stdout_to:-} status=0 wrong=() argv room=0
+  read -r -a argv <<<"$args"
+  stand "$meminfo"
+  [[ $mode == copy ]] && want_err=${want_err//\/proc\/meminfo/meminfo}
   printf '%b' "$want_out" >"$tmp/want.out"
   printf '%b' "$want_err" >"$tmp/want.err"
-  # shellcheck disable=SC2086 # ARGS is a list of words
-  run "$file" $args >"$out" 2>"$tmp/got.err" || status=$?
-  if [[ -z ${stdout_to:-} ]] && ! cmp -s "$tmp/want.out" "$out"; then
+  case $to in
+  '') run "${argv[@]}" >"$tmp/got.out" 2>"$tmp/got.err" || status=$? ;;
+  closed) run "${argv[@]}" >&- 2>"$tmp/got.err" || status=$? ;;
+  room:*)
+    room=${to#room:}
+    head -c $((1024 - room)) /dev/zero >"$tmp/full"
+    (ulimit -f 1 && trap '' XFSZ && run "${argv[@]}") >>"$tmp/full" 2>"$tmp/got.err" ||
+      status=$?
+    tail -c +$((1024 - room + 1)) "$tmp/full" >"$tmp/got.out"
+    head -c "$room" "$tmp/want.out" >"$tmp/want.cut" && mv "$tmp/want.cut" "$tmp/want.out"
+    ;;
+  *) run "${argv[@]}" >"$to" 2>"$tmp/got.err" || status=$? ;;
+  esac
+  if [[ $to == '' || $to == room:* ]] && ! cmp -s "$tmp/want.out" "$tmp/got.out"; then
     wrong+=(stdout)
   fi
   cmp -s "$tmp/want.err" "$tmp/got.err" || wrong+=(stderr)
@@ -107,12 +142,8 @@ check() {
     pass "$name"
     return
   fi
-  local details=("args: $args" "meminfo: $meminfo"
-    "status: want $want_status, got $status")
-  for stream in out err; do
-    [[ $stream == out && -n ${stdout_to:-} ]] && continue
-    details+=("std$stream want: $(od -An -c "$tmp/want.$stream")"
-      "std$stream got:  $(od -An -c "$tmp/got.$stream")")
-  done
+  local details=("args: $args" "meminfo: $meminfo" "status: want $want_status, got $status")
+  [[ " ${wrong[*]} " == *' stdout '* ]] && details+=("$(differ out)")
+  [[ " ${wrong[*]} " == *' stderr '* ]] && details+=("$(differ err)")
   fail "$name: wrong ${wrong[*]}" "${details[@]}"
 }

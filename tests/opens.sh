@@ -7,10 +7,10 @@ strace -qq -o /dev/null true 2>/dev/null || skip "strace is missing or cannot tr
 
 # opens ARGS yes|no: whether the tool, run with ARGS, opens /proc/meminfo.
 opens() {
-  local args=$1 want=$2 got=no
-  # shellcheck disable=SC2086 # ARGS is a list of words
+  local args=$1 want=$2 got=no argv
+  read -r -a argv <<<"$args"
   strace -qq -f -e trace=open,openat,openat2 -o "$tmp/trace" \
-    "$tool" $args >/dev/null 2>&1
+    "$tool" "${argv[@]}" >/dev/null 2>&1
   grep -q '"/proc/meminfo"' "$tmp/trace" && got=yes
   if [[ $got == "$want" ]]; then
     pass "'$args' opens /proc/meminfo: $want"

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
-# Output that cannot be written is a failure, not an empty answer.
+# Output that cannot be written, whole or in part, is a failure: a script
+# must not take an empty or a cut-off answer for the figure.
 . "$(dirname "$0")/lib.sh"
 
-m='MemTotal: 2048 kB\nMemFree: 1024 kB\n'
-full='talvomeminfo: write error: No space left on device\n'
+m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
+usage='usage: talvomeminfo [-t|f] [-g|m|h]
+\t-t display total system memory (default)
+\t-f display available system memory
+\t-m display memory in MB (default)
+\t-g display memory in GB
+\t-h display this help\n'
+w='talvomeminfo: write error:'
 
-#                     name                                 args meminfo stdout stderr                             status
-stdout_to=/dev/full check 'a figure to a full device'      ''   "$m"    ''     "$full"                            2
-stdout_to=/dev/full check '-h to a full device'            -h   "$m"    ''     "$full"                            2
-stdout_to=/dev/full check '-x to a full device: still 1'   -x   "$m"    ''     ''                                 1
-stdout_to=/dev/full check 'no figure: nothing is written'  ''   ''      ''     'talvomeminfo: /proc/meminfo: line 1 is missing\n' 2
+# room:N is a file with room for N more bytes: 60 takes the first usage line
+# and part of the second, 2 takes "30" of "3000\n".
+#                      name                                    args meminfo stdout   stderr                     status
+stdout_to=/dev/full check 'a figure to a full device'          ''   "$m"    ''       "$w No space left on device\n" 2
+stdout_to=/dev/full check '-h to a full device'                -h   "$m"    ''       "$w No space left on device\n" 2
+stdout_to=/dev/full check '-x to a full device: still 1'       -x   "$m"    ''       ''                         1
+stdout_to=/dev/full check 'no figure: nothing is written'      ''   ''      ''       'talvomeminfo: /proc/meminfo: line 1 is missing\n' 2
+stdout_to=closed    check 'a figure to a closed stdout'        ''   "$m"    ''       "$w Bad file descriptor\n" 2
+stdout_to=closed    check '-h to a closed stdout'              -h   "$m"    ''       "$w Bad file descriptor\n" 2
+stdout_to=closed    check '-x to a closed stdout: still 1'     -x   "$m"    ''       ''                         1
+stdout_to=room:2    check 'a figure cut off'                   ''   "$m"    '3000\n' "$w File too large\n"      2
+stdout_to=room:60   check '-h cut off after the first line'    -h   "$m"    "$usage" "$w File too large\n"      2
+stdout_to=room:60   check '-x cut off: still 1'                -x   "$m"    "$usage" ''                         1
+stdout_to=room:5    check 'a figure that just fits'            ''   "$m"    '3000\n' ''                         0
 
 finish

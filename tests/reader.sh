@@ -19,6 +19,8 @@ check 'the largest 64-bit amount in GB'          -g    'MemTotal: 18446744073709
 
 # GB: 500 MB or less is 0, above that whole GB rounded up.
 check '0 MB is 0 GB'                             -g    'MemTotal: 0 kB\n'                         '0\n'                 ''                             0
+check '1 MB is 0 GB'                             -g    'MemTotal: 1024 kB\n'                      '0\n'                 ''                             0
+check '499 MB is 0 GB'                           -g    'MemTotal: 510976 kB\n'                    '0\n'                 ''                             0
 check '500 MB is 0 GB'                           -g    'MemTotal: 512000 kB\n'                    '0\n'                 ''                             0
 check '500 MB and 1023 kB is 0 GB'               -g    'MemTotal: 513023 kB\n'                    '0\n'                 ''                             0
 check '501 MB is 1 GB'                           -g    'MemTotal: 513024 kB\n'                    '1\n'                 ''                             0
@@ -40,6 +42,11 @@ check 'the third line is not read'               -f    'MemTotal: 2048 kB\nMemFr
 # figure does not matter.
 check 'no file: total'                           ''    -                                          ''                    "$e No such file or directory\n" 2
 check 'no file: free'                            -f    -                                          ''                    "$e No such file or directory\n" 2
+check 'an open that fails otherwise: its reason' ''    '{loop}'                                   ''                    "$e Too many levels of symbolic links\n" 2
+check 'a directory: the read fails'              ''    '{dir}'                                    ''                    "$e Is a directory\n"          2
+check 'a directory: no free either'              -f    '{dir}'                                    ''                    "$e Is a directory\n"          2
+check 'an I/O error: its reason'                 -g    '{eio}'                                    ''                    "$e Input/output error\n"      2
+check 'an I/O error: no free either'             -f    '{eio}'                                    ''                    "$e Input/output error\n"      2
 check 'empty file: total'                        ''    ''                                         ''                    "$e line 1 is missing\n"       2
 check 'empty file: free'                         -f    ''                                         ''                    "$e line 2 is missing\n"       2
 check 'one line: the total'                      ''    'MemTotal: 2048 kB\n'                      '2\n'                 ''                             0
