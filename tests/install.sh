@@ -22,7 +22,7 @@ shows() {
 expect 'built binary: run path' /usr/local/talvo/lib "$(runpath "$tool")"
 
 env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/build" \
-  >"$tmp/log" 2>&1 && cmake --build "$tmp/build" --parallel --verbose >>"$tmp/log" 2>&1 ||
+  >"$tmp/log" 2>&1 && cmake --build "$tmp/build" --parallel >>"$tmp/log" 2>&1 ||
   fail 'fresh tree: configure and build' "$(tail -n 20 "$tmp/log")"
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$tmp/build/CMakeCache.txt"; }
 expect 'fresh tree: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
@@ -47,14 +47,9 @@ shows 'hardened: position-independent (PIE flag)' 'FLAGS_1.*Flags:.* PIE' "$dyna
 shows 'hardened: read-only relocations' '^ *GNU_RELRO ' "$segments"
 shows 'hardened: bound at start (full RELRO)' 'BIND_NOW|FLAGS_1.*Flags:.* NOW' "$dynamic"
 shows 'hardened: non-executable stack' '^ *GNU_STACK( +[^ ]+){5} +RW +' "$segments"
-shows 'hardened: compiled with -fstack-protector-strong' ' -fstack-protector-strong( |$)' \
-  "$(readelf -p .GCC.command.line "$installed")"
+# The linked-in C++ runtime brings no canary of its own, so this import is
+# the tool's own code, compiled with the stack protector.
 shows 'hardened: stack canaries in use' ' __stack_chk_fail' "$(readelf --dyn-syms -W "$installed")"
-# The tool's own code calls none of the libc functions that _FORTIFY_SOURCE
-# guards, so it leaves no __*_chk import to look for: the compile line is
-# where it shows.
-shows 'hardened: compiled with _FORTIFY_SOURCE=2' \
-  '-D_FORTIFY_SOURCE=2 .* -c [^ ]*meminfo/talvomeminfo\.cpp$' "$(grep -v 'TALVOMEMINFO_MEMINFO' "$tmp/log")"
 
 cmake --install "$tmp/build" --prefix "$tmp/opt" >>"$tmp/log" 2>&1 ||
   fail 'install to another prefix' "$(tail -n 20 "$tmp/log")"

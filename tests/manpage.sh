@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The man page renders cleanly, and documents the options that the usage
-# text lists, no more and no fewer.
+# The man page renders cleanly, documents the options that the usage text
+# lists, no more and no fewer, and names the version the project declares.
 . "$(dirname "$0")/lib.sh"
 page=$3
+version=$4
 
 command -v groff >/dev/null || skip "groff is missing"
 
@@ -15,5 +16,9 @@ expect 'renders with no warning' 'status 0' "status $status${warnings:+, $warnin
 usage=$("$tool" -h | sed -n 's/^\t-\([a-z]\) .*/\1/p' | tr -d '\n')
 page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;s/^\.B \\-\([a-z]\)$/\1/p;}}' "$page" | tr -d '\n')
 expect "the page's options are the usage text's" "${usage:-(no usage text from -h)}" "$page_options"
+
+# .TH title section date source: the source, in the footer, is the version.
+expect 'the footer names the version' "talvomeminfo $version" \
+  "$(sed -n 's/^\.TH [^ ]* [^ ]* [^ ]* "\([^"]*\)".*/\1/p' "$page")"
 
 finish
