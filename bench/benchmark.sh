@@ -9,7 +9,7 @@
 # So the table says which environment it was measured in. Not a test: it
 # prints a table, and fails only when it cannot measure.
 #
-# Usage: tests/benchmark.sh [BUILD_DIR]     (default: build)
+# Usage: bench/benchmark.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
 build=${1:-build}
 command -v valgrind >/dev/null || { echo "benchmark: valgrind is needed" >&2; exit 1; }
