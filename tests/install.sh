@@ -4,6 +4,7 @@
 # finds its libraries through the run path, so it is checked on the binary
 # under test and on every installed one; the installed binary must also be
 # hardened as distributions build theirs.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 source=$3
 
@@ -21,9 +22,10 @@ shows() {
 
 expect 'built binary: run path' /usr/local/talvo/lib "$(runpath "$tool")"
 
-env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/build" \
-  >"$tmp/log" 2>&1 && cmake --build "$tmp/build" --parallel >>"$tmp/log" 2>&1 ||
+if ! env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/build" \
+  >"$tmp/log" 2>&1 || ! cmake --build "$tmp/build" --parallel >>"$tmp/log" 2>&1; then
   fail 'fresh tree: configure and build' "$(tail -n 20 "$tmp/log")"
+fi
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$tmp/build/CMakeCache.txt"; }
 expect 'fresh tree: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
 expect 'fresh tree: installs into /usr/local/talvo' /usr/local/talvo "$(cache CMAKE_INSTALL_PREFIX)"

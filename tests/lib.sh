@@ -79,6 +79,7 @@ run() {
     # dangles when there is none), and the process's own entries, which a
     # sanitizer build reads; the real /proc stays reachable at $tmp/proc.
     mkdir -p "$tmp/proc"
+    # shellcheck disable=SC2016 # the inner shell expands its own arguments
     unshare -rm sh -c 'mount --bind /proc "$1" && mount -t tmpfs none /proc &&
       ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
       ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \

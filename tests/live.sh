@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The shipped binary on this machine: its total is the kernel's first line.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 read -r _ kb _ </proc/meminfo

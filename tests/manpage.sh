@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The man page renders cleanly, documents the options that the usage text
 # lists, no more and no fewer, and names the version the project declares.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 page=$3
 version=$4

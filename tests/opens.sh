@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The usage text needs no memory figures: -h and unknown options must not
 # so much as open /proc/meminfo. strace watches the shipped binary.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 strace -qq -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The options: which figure, which unit, the usage text and the exit status.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 # 3000 MB total and 1500 MB free, each with a remainder of kB to drop, so

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Output that cannot be written, whole or in part, is a failure: a script
 # must not take an empty or a cut-off answer for the figure.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'

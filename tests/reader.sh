@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Reading /proc/meminfo: the first line is the total, the second the free
 # memory, both in kB; the tool prints MB, or GB with -g.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 e='talvomeminfo: /proc/meminfo:'
