@@ -53,6 +53,15 @@ if [[ $mode == mounted ]] && ! unshare -rm true 2>/dev/null; then
   skip "this machine gives no private mount namespace (unshare -rm)"
 fi
 
+# The usage text, as printf %b text for check's STDOUT.
+# shellcheck disable=SC2034 # for the scripts that source this one
+usage='usage: talvomeminfo [-t|f] [-g|m|h]
+\t-t display total system memory (default)
+\t-f display available system memory
+\t-m display memory in MB (default)
+\t-g display memory in GB
+\t-h display this help\n'
+
 # stand MEMINFO: makes $tmp/case/meminfo what MEMINFO says (see check).
 stand() {
   local entry=$tmp/case/meminfo

@@ -6,12 +6,6 @@
 # 3000 MB total and 1500 MB free, each with a remainder of kB to drop, so
 # that each choice of figure and unit prints a number of its own.
 m='MemTotal:        3073023 kB\nMemFree:         1536999 kB\n'
-usage='usage: talvomeminfo [-t|f] [-g|m|h]
-\t-t display total system memory (default)
-\t-f display available system memory
-\t-m display memory in MB (default)
-\t-g display memory in GB
-\t-h display this help\n'
 
 #     name                                 args         meminfo stdout    stderr status
 check 'no option: total in MB'             ''           "$m"    '3000\n'  ''     0

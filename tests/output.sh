@@ -5,12 +5,6 @@
 . "$(dirname "$0")/lib.sh"
 
 m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
-usage='usage: talvomeminfo [-t|f] [-g|m|h]
-\t-t display total system memory (default)
-\t-f display available system memory
-\t-m display memory in MB (default)
-\t-g display memory in GB
-\t-h display this help\n'
 w='talvomeminfo: write error:'
 
 # room:N is a file with room for N more bytes: 60 takes the first usage line
