@@ -124,7 +124,7 @@ differ() {
 #   the limit fails), and it must end up holding the first N bytes of STDOUT.
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
-  local to=${stdout_to:-} status=0 wrong=() argv room=0
+  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0
   read -r -a argv <<<"$args"
   stand "$meminfo"
   [[ $mode == copy ]] && want_err=${want_err//\/proc\/meminfo/meminfo}
@@ -145,15 +145,17 @@ check() {
   esac
   if [[ $to == '' || $to == room:* ]] && ! cmp -s "$tmp/want.out" "$tmp/got.out"; then
     wrong+=(stdout)
+    diffs+=("$(differ out)")
   fi
-  cmp -s "$tmp/want.err" "$tmp/got.err" || wrong+=(stderr)
+  if ! cmp -s "$tmp/want.err" "$tmp/got.err"; then
+    wrong+=(stderr)
+    diffs+=("$(differ err)")
+  fi
   [[ $status == "$want_status" ]] || wrong+=(status)
   if ((${#wrong[@]} == 0)); then
     pass "$name"
     return
   fi
-  local details=("args: $args" "meminfo: $meminfo" "status: want $want_status, got $status")
-  [[ " ${wrong[*]} " == *' stdout '* ]] && details+=("$(differ out)")
-  [[ " ${wrong[*]} " == *' stderr '* ]] && details+=("$(differ err)")
-  fail "$name: wrong ${wrong[*]}" "${details[@]}"
+  fail "$name: wrong ${wrong[*]}" "args: $args" "meminfo: $meminfo" \
+    "status: want $want_status, got $status" "${diffs[@]}"
 }
