@@ -42,8 +42,8 @@ std::pair<Figure, Figure> getMemInfo() {
   }
   std::string line;
   std::string label;
-  // Once a read fails (a directory, an I/O error), the stream stays bad and
-  // no later line can be read either: both figures carry the first reason.
+  // Once a read fails (a directory, an I/O error), no later line can be read
+  // either: both figures carry the first reason.
   std::string readError;
   // Reads the next line as a label and an amount in kB. The label is never
   // compared with anything: the line's position says what it is. Each line
@@ -53,10 +53,12 @@ std::pair<Figure, Figure> getMemInfo() {
     if (!readError.empty()) {
       return readError;
     }
+    // A C++ library may report a failed read as an end of file, so errno
+    // tells the two apart: a read that fails sets it, the end of a file
+    // leaves it alone.
+    errno = 0;
     if (!std::getline(file, line)) {
-      // A file that ends early only sets eofbit and failbit; a failed read
-      // sets badbit and leaves the system's reason in errno.
-      if (file.bad()) {
+      if (errno != 0) {
         readError = std::strerror(errno);
         return readError;
       }
