@@ -13,7 +13,8 @@
 set -euo pipefail
 build=${1:-build}
 command -v valgrind >/dev/null || { echo "benchmark: valgrind is needed" >&2; exit 1; }
-tmp=$(mktemp -d)
+# Installed under the build tree, which is executable wherever TMPDIR is not.
+tmp=$(mktemp -d "$build/bench.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 cmake --install "$build" --prefix "$tmp" >/dev/null
 tool=$tmp/bin/talvomeminfo

@@ -7,6 +7,8 @@
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 source=$3
+# A packager's shell may export DESTDIR; each install here says where it goes.
+unset DESTDIR
 
 # An ELF file's run paths, one line each. Wanted: exactly one, the product's
 # library directory, with no empty entry (a stray colon) that would have the
@@ -26,7 +28,7 @@ if ! env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp
   >"$tmp/log" 2>&1 || ! cmake --build "$tmp/build" --parallel >>"$tmp/log" 2>&1; then
   fail 'fresh tree: configure and build' "$(tail -n 20 "$tmp/log")"
 fi
-cache() { sed -n "s/^$1:[A-Z]*=//p" "$tmp/build/CMakeCache.txt"; }
+cache() { sed -n "s/^$1:[^=]*=//p" "$tmp/build/CMakeCache.txt"; }
 expect 'fresh tree: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
 expect 'fresh tree: installs into /usr/local/talvo' /usr/local/talvo "$(cache CMAKE_INSTALL_PREFIX)"
 

@@ -9,11 +9,16 @@
 # shellcheck shell=bash
 
 set -u
+# The scripts read what readelf, objdump, sed and sort print, which a locale
+# translates or orders in its own way. The tool itself never sets a locale.
+export LC_ALL=C
 mode=$1
 tool=$2
 [[ $tool == /* ]] || tool=$PWD/$tool # the copy runs in a directory of its own
 fixtures=$(dirname "${BASH_SOURCE[0]}")/fixtures
-tmp=$(mktemp -d)
+# Scratch space in the working directory, which CTest makes the build tree:
+# the install test runs what it installs, and TMPDIR may be mounted noexec.
+tmp=$(mktemp -d "$PWD/scratch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 passed=0
 failed=0
@@ -124,7 +129,7 @@ differ() {
 #   the limit fails), and it must end up holding the first N bytes of STDOUT.
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
-  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0
+  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0 block
   read -r -a argv <<<"$args"
   stand "$meminfo"
   [[ $mode == copy ]] && want_err=${want_err//\/proc\/meminfo/meminfo}
@@ -135,10 +140,14 @@ check() {
   closed) run "${argv[@]}" >&- 2>"$tmp/got.err" || status=$? ;;
   room:*)
     room=${to#room:}
-    head -c $((1024 - room)) /dev/zero >"$tmp/full"
+    # ulimit -f counts blocks of 1024 bytes, or of 512 in bash's POSIX mode,
+    # which POSIXLY_CORRECT in the environment turns on.
+    block=1024
+    [[ -o posix ]] && block=512
+    head -c $((block - room)) /dev/zero >"$tmp/full"
     (ulimit -f 1 && trap '' XFSZ && run "${argv[@]}") >>"$tmp/full" 2>"$tmp/got.err" ||
       status=$?
-    tail -c +$((1024 - room + 1)) "$tmp/full" >"$tmp/got.out"
+    tail -c +$((block - room + 1)) "$tmp/full" >"$tmp/got.out"
     head -c "$room" "$tmp/want.out" >"$tmp/want.cut" && mv "$tmp/want.cut" "$tmp/want.out"
     ;;
   *) run "${argv[@]}" >"$to" 2>"$tmp/got.err" || status=$? ;;
