@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# What a packager gets from a fresh tree: `cmake -S . -B build` with no flags,
-# a build, and `cmake --install`, with DESTDIR or another prefix. The product
-# finds its libraries through the run path, so it is checked on the binary
-# under test and on every installed one; the installed binary must also be
-# hardened as distributions build theirs.
+# What a packager gets: the build under test installed with DESTDIR and into
+# another prefix, hardened as distributions build their binaries, with the
+# product's run path wherever it goes; and, from a fresh configure with no
+# flags, an optimised build that installs into the product's tree.
+# Run as: install.sh live TOOL SOURCE_DIR BUILD_DIR BINDIR MANDIR, where
+# BINDIR and MANDIR are the build's absolute install directories.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$3
+source=$3 build=$4 bindir=$5 mandir=$6
 # A packager's shell may export DESTDIR; each install here says where it goes.
 unset DESTDIR
 
@@ -24,21 +25,23 @@ shows() {
 
 expect 'built binary: run path' /usr/local/talvo/lib "$(runpath "$tool")"
 
-if ! env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/build" \
-  >"$tmp/log" 2>&1 || ! cmake --build "$tmp/build" --parallel >>"$tmp/log" 2>&1; then
-  fail 'fresh tree: configure and build' "$(tail -n 20 "$tmp/log")"
+# The defaults need a configure and no build.
+if env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/fresh" \
+  -DBUILD_TESTING=OFF >"$tmp/log" 2>&1; then
+  cache() { sed -n "s/^$1:[^=]*=//p" "$tmp/fresh/CMakeCache.txt"; }
+  expect 'fresh configure: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
+  expect 'fresh configure: installs into /usr/local/talvo' /usr/local/talvo \
+    "$(cache CMAKE_INSTALL_PREFIX)"
+else
+  fail 'fresh configure' "$(tail -n 20 "$tmp/log")"
 fi
-cache() { sed -n "s/^$1:[^=]*=//p" "$tmp/build/CMakeCache.txt"; }
-expect 'fresh tree: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
-expect 'fresh tree: installs into /usr/local/talvo' /usr/local/talvo "$(cache CMAKE_INSTALL_PREFIX)"
 
-DESTDIR=$tmp/root cmake --install "$tmp/build" >>"$tmp/log" 2>&1 ||
+DESTDIR=$tmp/root cmake --install "$build" >"$tmp/log" 2>&1 ||
   fail 'DESTDIR install' "$(tail -n 20 "$tmp/log")"
 expect 'DESTDIR install: what it installs' \
-  "usr/local/talvo/bin/talvomeminfo
-usr/local/talvo/share/man/man1/talvomeminfo.1" \
+  "$(printf '%s\n' "${bindir#/}/talvomeminfo" "${mandir#/}/man1/talvomeminfo.1" | sort)" \
   "$(cd "$tmp/root" && find . -type f | sed 's|^\./||' | sort)"
-installed=$tmp/root/usr/local/talvo/bin/talvomeminfo
+installed=$tmp/root$bindir/talvomeminfo
 expect 'DESTDIR install: run path' /usr/local/talvo/lib "$(runpath "$installed")"
 read -r _ kb _ </proc/meminfo
 expect 'DESTDIR install: the tool runs' "$((kb / 1024))" "$("$installed" 2>&1)"
@@ -51,11 +54,20 @@ shows 'hardened: position-independent (PIE flag)' 'FLAGS_1.*Flags:.* PIE' "$dyna
 shows 'hardened: read-only relocations' '^ *GNU_RELRO ' "$segments"
 shows 'hardened: bound at start (full RELRO)' 'BIND_NOW|FLAGS_1.*Flags:.* NOW' "$dynamic"
 shows 'hardened: non-executable stack' '^ *GNU_STACK( +[^ ]+){5} +RW +' "$segments"
-# The linked-in C++ runtime brings no canary of its own, so this import is
-# the tool's own code, compiled with the stack protector.
-shows 'hardened: stack canaries in use' ' __stack_chk_fail' "$(readelf --dyn-syms -W "$installed")"
+# The tool's own code, as the C++ runtime linked in may bring canaries and
+# landing pads of its own. _FORTIFY_SOURCE and stack-clash protection leave
+# no mark on it: it calls nothing that glibc fortifies and has no frame
+# large enough to probe.
+main=$(objdump -d --no-show-raw-insn --disassemble=main "$installed" | sed -n '/<main>:$/,$p')
+shows 'hardened: stack canary in main' 'call.*<__stack_chk_fail' "$main"
+if grep -Eq '^ *Machine: +Advanced Micro Devices X86-64$' <<<"$header"; then
+  shows 'hardened: main is a landing pad (control-flow protection)' \
+    '^ *[0-9a-f]+:[[:space:]]+endbr64' "$(sed -n 2p <<<"$main")"
+else
+  echo "# not x86-64: control-flow protection is not checked"
+fi
 
-cmake --install "$tmp/build" --prefix "$tmp/opt" >>"$tmp/log" 2>&1 ||
+cmake --install "$build" --prefix "$tmp/opt" >"$tmp/log" 2>&1 ||
   fail 'install to another prefix' "$(tail -n 20 "$tmp/log")"
 expect 'another prefix: run path unchanged' /usr/local/talvo/lib \
   "$(runpath "$tmp/opt/bin/talvomeminfo")"
