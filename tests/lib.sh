@@ -36,11 +36,11 @@ fail() {
   for detail; do printf '%s\n' "$detail" | sed 's/^/  /'; done
 }
 
-# skip REASON: the machine lacks what a script needs. CI has all of it, so
-# there a skip is a failure, not a pass that hides a missing check.
+# skip REASON: the machine lacks what a script needs. CTest counts the test
+# as skipped, or as failed where the build was configured with
+# TALVOMEMINFO_STRICT_TESTS, as CI is.
 skip() {
   echo "skipped: $1"
-  [[ ${CI:-} == true ]] && exit 1
   exit 77
 }
 
