@@ -8,7 +8,8 @@ m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
 w='talvomeminfo: write error:'
 
 # room:N is a file with room for N more bytes: 60 takes the first usage line
-# and part of the second, 2 takes "30" of "3000\n".
+# and part of the second, 174 all the usage text (196 bytes) but its last
+# line (22), and 2 takes "30" of "3000\n".
 #                      name                                    args meminfo stdout   stderr                     status
 stdout_to=/dev/full check 'a figure to a full device'          ''   "$m"    ''       "$w No space left on device\n" 2
 stdout_to=/dev/full check '-h to a full device'                -h   "$m"    ''       "$w No space left on device\n" 2
@@ -20,6 +21,7 @@ stdout_to=closed    check '-x to a closed stdout: still 1'     -x   "$m"    ''  
 stdout_to=room:2    check 'a figure cut off'                   ''   "$m"    '3000\n' "$w File too large\n"      2
 stdout_to=room:60   check '-h cut off after the first line'    -h   "$m"    "$usage" "$w File too large\n"      2
 stdout_to=room:60   check '-x cut off: still 1'                -x   "$m"    "$usage" ''                         1
+stdout_to=room:174  check '-h cut off before its last line'    -h   "$m"    "$usage" "$w File too large\n"      2
 stdout_to=room:5    check 'a figure that just fits'            ''   "$m"    '3000\n' ''                         0
 
 finish
