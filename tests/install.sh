@@ -61,8 +61,10 @@ shows 'hardened: non-executable stack' '^ *GNU_STACK( +[^ ]+){5} +RW +' "$segmen
 main=$(objdump -d --no-show-raw-insn --disassemble=main "$installed" | sed -n '/<main>:$/,$p')
 shows 'hardened: stack canary in main' 'call.*<__stack_chk_fail' "$main"
 if grep -Eq '^ *Machine: +Advanced Micro Devices X86-64$' <<<"$header"; then
-  shows 'hardened: main is a landing pad (control-flow protection)' \
-    '^ *[0-9a-f]+:[[:space:]]+endbr64' "$(sed -n 2p <<<"$main")"
+  # At main's entry, or just after the function signature that clang's
+  # UndefinedBehaviorSanitizer puts before it.
+  shows 'hardened: control-flow protection (endbr64 in main)' \
+    '^ *[0-9a-f]+:[[:space:]]+endbr64' "$main"
 else
   echo "# not x86-64: control-flow protection is not checked"
 fi
