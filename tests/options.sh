@@ -3,6 +3,9 @@
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
+# glibc's getopt reads POSIXLY_CORRECT: the rows that want it set it.
+unset POSIXLY_CORRECT
+
 # 3000 MB total and 1500 MB free, each with a remainder of kB to drop, so
 # that each choice of figure and unit prints a number of its own.
 m='MemTotal:        3073023 kB\nMemFree:         1536999 kB\n'
@@ -23,6 +26,7 @@ check '-m -g: the last unit wins'          '-m -g'      "$m"    '3\n'     ''    
 check 'repeated options'                   '-ffttg -gm' "$m"    '3000\n'  ''     0
 check 'an operand changes nothing'         '-g total'   "$m"    '3\n'     ''     0
 check 'options after -- are operands'      '-g -- -f'   "$m"    '3\n'     ''     0
+check 'options after an operand count'     'x -f'       "$m"    '1500\n'  ''     0
 check '-h: usage, status 0'                '-h'         "$m"    "$usage"  ''     0
 check '-h needs no /proc/meminfo'          '-h'         -       "$usage"  ''     0
 check '-x: usage, status 1'                '-x'         "$m"    "$usage"  ''     1
@@ -32,5 +36,11 @@ check '-? is an unknown option'            '-?'         "$m"    "$usage"  ''    
 check 'scanning stops at -h'               '-g -h -x'   "$m"    "$usage"  ''     0
 check 'scanning stops at -x'               '-x -h'      "$m"    "$usage"  ''     1
 check 'scanning stops inside a group'      '-fgxh'      "$m"    "$usage"  ''     1
+
+# With POSIXLY_CORRECT set, even to nothing, the first operand ends the
+# options.
+#                        name                                                   args     meminfo stdout   stderr status
+POSIXLY_CORRECT='' check 'POSIXLY_CORRECT empty: an operand ends the options'   'x -f'   "$m"    '3000\n' ''     0
+POSIXLY_CORRECT=1  check 'POSIXLY_CORRECT=1: an unknown option after it unseen' 'foo -x' "$m"    '3000\n' ''     0
 
 finish
