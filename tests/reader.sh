@@ -37,7 +37,7 @@ check 'the unit against the amount'              ''    'MemTotal: 2048kB\n'     
 check 'a plus sign'                              ''    'MemTotal: +2048 kB\n'                     '2\n'                 ''                             0
 check 'CRLF line ends'                           -f    'MemTotal: 2048 kB\r\nMemFree: 1024 kB\r\n' '1\n'                ''                             0
 check 'no line end after the second line'        -f    'MemTotal: 2048 kB\nMemFree: 1024 kB'      '1\n'                 ''                             0
-check 'the third line is not read'               -f    'MemTotal: 2048 kB\nMemFree: 1024 kB\n\0junk' '1\n'              ''                             0
+check 'junk after line 2 does not matter'        -f    'MemTotal: 2048 kB\nMemFree: 1024 kB\n\0junk' '1\n'              ''                             0
 
 # A figure that cannot be had is an error, never a number; the other
 # figure does not matter.
