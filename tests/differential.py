@@ -147,6 +147,13 @@ def main():
     parser.add_argument("--cases", type=int, default=300)
     options = parser.parse_args()
     tool = os.path.abspath(options.tool)
+    with tempfile.TemporaryDirectory() as empty:
+        got = subprocess.run([tool], cwd=empty, capture_output=True, check=False)
+    if got.stderr != f"talvomeminfo: {PATH}: No such file or directory\n".encode():
+        sys.exit(
+            f"differential.py: {options.tool} does not read ./{PATH}: give it the tests' copy,"
+            " build/tests/talvomeminfo-cwd"
+        )
     with tempfile.TemporaryDirectory() as workdir, ThreadPoolExecutor(
         max_workers=os.cpu_count() or 2
     ) as pool:
