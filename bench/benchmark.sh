@@ -1,13 +1,7 @@
 #!/usr/bin/env bash
-# Start-up cost of the installed tool beside its peers. The tool's whole run
-# is its start-up, so that is its speed. Instructions are counted by
-# callgrind, which gives the same count on a busy machine as on an idle one;
-# peak resident memory comes from GNU time (the least of five runs).
-# Every command runs in the caller's environment, as a script's would. Its
-# size and locale change the counts: the C library's start-up reads every
-# variable, and the peers, unlike the tool, load the locale that LANG names.
-# So the table says which environment it was measured in. Not a test: it
-# prints a table, and fails only when it cannot measure.
+# Start-up cost of the installed tool beside its peers: instructions counted
+# by callgrind, peak resident memory from GNU time. Not a test; README.md
+# beside it says what it measures, why, and what it found.
 #
 # Usage: bench/benchmark.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
