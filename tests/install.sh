@@ -3,11 +3,12 @@
 # another prefix, hardened as distributions build their binaries, with the
 # product's run path wherever it goes; and, from a fresh configure with no
 # flags, an optimised build that installs into the product's tree.
-# Run as: install.sh live TOOL SOURCE_DIR BUILD_DIR BINDIR MANDIR, where
-# BINDIR and MANDIR are the build's absolute install directories.
+# Run as: install.sh live TOOL SOURCE_DIR BUILD_DIR PREFIX BINDIR MANDIR,
+# the last three as the build under test has them (the directories relative
+# to the prefix, as GNUInstallDirs gives them).
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
-source=$3 build=$4 bindir=$5 mandir=$6
+source=$3 build=$4 prefix=$5 bindir=$6 mandir=$7
 # A packager's shell may export DESTDIR; each install here says where it goes.
 unset DESTDIR
 
@@ -39,9 +40,9 @@ fi
 DESTDIR=$tmp/root cmake --install "$build" >"$tmp/log" 2>&1 ||
   fail 'DESTDIR install' "$(tail -n 20 "$tmp/log")"
 expect 'DESTDIR install: what it installs' \
-  "$(printf '%s\n' "${bindir#/}/talvomeminfo" "${mandir#/}/man1/talvomeminfo.1" | sort)" \
+  "$(printf '%s\n' "${prefix#/}/$bindir/talvomeminfo" "${prefix#/}/$mandir/man1/talvomeminfo.1" | sort)" \
   "$(cd "$tmp/root" && find . -type f | sed 's|^\./||' | sort)"
-installed=$tmp/root$bindir/talvomeminfo
+installed=$tmp/root$prefix/$bindir/talvomeminfo
 expect 'DESTDIR install: run path' /usr/local/talvo/lib "$(runpath "$installed")"
 read -r _ kb _ </proc/meminfo
 expect 'DESTDIR install: the tool runs' "$((kb / 1024))" "$("$installed" 2>&1)"
@@ -72,6 +73,6 @@ fi
 cmake --install "$build" --prefix "$tmp/opt" >"$tmp/log" 2>&1 ||
   fail 'install to another prefix' "$(tail -n 20 "$tmp/log")"
 expect 'another prefix: run path unchanged' /usr/local/talvo/lib \
-  "$(runpath "$tmp/opt/bin/talvomeminfo")"
+  "$(runpath "$tmp/opt/$bindir/talvomeminfo")"
 
 finish
