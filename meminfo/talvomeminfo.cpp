@@ -40,8 +40,6 @@ std::pair<Figure, Figure> getMemInfo() {
     const Figure reason = std::strerror(errno);
     return {reason, reason};
   }
-  std::string line;
-  std::string label;
   // Once a read fails (a directory, an I/O error), no later line can be read
   // either: both figures carry the first reason.
   std::string readError;
@@ -55,8 +53,10 @@ std::pair<Figure, Figure> getMemInfo() {
     }
     // A C++ library may report a failed read as an end of file, so errno
     // tells the two apart: a read that fails sets it, the end of a file
-    // leaves it alone.
+    // leaves it alone. Parsing a number that overflows leaves ERANGE there,
+    // which the end of the file after it must not inherit.
     errno = 0;
+    std::string line;
     if (!std::getline(file, line)) {
       if (errno != 0) {
         readError = std::strerror(errno);
@@ -65,6 +65,7 @@ std::pair<Figure, Figure> getMemInfo() {
       return "line " + std::to_string(lineNumber) + " is missing";
     }
     std::istringstream words(line);
+    std::string label;
     std::uint64_t kB = 0;
     words >> label >> std::ws;
     // Extraction into an unsigned type takes "-5" as 2^64 - 5 without
@@ -79,8 +80,9 @@ std::pair<Figure, Figure> getMemInfo() {
   return {totalMB, freeMB};
 }
 
-// One whole line, so that the message is not interleaved with other output.
-void warn(const std::string &message) {
+// The tool's one kind of message, for a fault that ends the run: written as
+// one whole line, so that it is not interleaved with other output.
+void printError(const std::string &message) {
   std::cerr << "talvomeminfo: " + message + '\n';
 }
 
@@ -90,7 +92,7 @@ int checkWritten() {
   if (std::cout) {
     return 0;
   }
-  warn(std::string("write error: ") + std::strerror(errno));
+  printError(std::string("write error: ") + std::strerror(errno));
   return 2;
 }
 
@@ -109,7 +111,8 @@ int main(int argc, char *argv[]) {
   opterr = 0; // an unknown option gets the usage text, not getopt's message
   bool showFree = false;
   bool showGB = false;
-  for (int option = 0; (option = getopt(argc, argv, "tfgmh")) != -1;) {
+  int option = 0;
+  while ((option = getopt(argc, argv, "tfgmh")) != -1) {
     switch (option) {
     case 't':
       showFree = false;
@@ -135,7 +138,7 @@ int main(int argc, char *argv[]) {
   const auto figures = getMemInfo();
   const Figure &figure = showFree ? figures.second : figures.first;
   if (const auto *reason = std::get_if<std::string>(&figure)) {
-    warn(std::string(meminfoPath) + ": " + *reason);
+    printError(std::string(meminfoPath) + ": " + *reason);
     return 2;
   }
   std::uint64_t value = std::get<std::uint64_t>(figure);
