@@ -60,6 +60,7 @@ check 'a word that is no number'                 ''    'MemTotal: lots kB\nMemFr
 check 'a bad total: free still read'             -f    'MemTotal: lots kB\nMemFree: 1024 kB\n'    '1\n'                 ''                             0
 check 'one past the largest 64-bit amount'       ''    'MemTotal: 18446744073709551616 kB\n'      ''                    "$e line 1 has no valid amount\n" 2
 check 'far past the largest 64-bit amount'       -g    'MemTotal: 99999999999999999999999 kB\n'   ''                    "$e line 1 has no valid amount\n" 2
+check 'no line 2 after an overflowing line 1'   -f    'MemTotal: 99999999999999999999999 kB\n'   ''                    "$e line 2 is missing\n"       2
 check 'a negative amount is not wrapped'         ''    'MemTotal: -1 kB\n'                        ''                    "$e line 1 has no valid amount\n" 2
 check 'a negative free: total still read'        ''    'MemTotal: 2048 kB\nMemFree: -1 kB\n'      '2\n'                 ''                             0
 
