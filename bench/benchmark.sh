@@ -7,11 +7,11 @@
 set -euo pipefail
 build=${1:-build}
 command -v valgrind >/dev/null || { echo "benchmark: valgrind is needed" >&2; exit 1; }
-# Installed under the build tree, which is executable wherever TMPDIR is not.
-tmp=$(mktemp -d "$build/bench.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
-cmake --install "$build" --prefix "$tmp" >/dev/null
-tool=$tmp/bin/talvomeminfo
+# The build's own binary is what cmake --install copies, byte for byte (its
+# run path is linked in), so nothing is installed and the build tree,
+# install_manifest.txt included, is left as it was.
+tool=$build/meminfo/talvomeminfo
+[[ -x $tool ]] || { echo "benchmark: $tool is not built" >&2; exit 1; }
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
     sed -n 's/.*Collected : //p'

@@ -37,8 +37,20 @@ else
   fail 'fresh configure' "$(tail -n 20 "$tmp/log")"
 fi
 
-DESTDIR=$tmp/root cmake --install "$build" >"$tmp/log" 2>&1 ||
-  fail 'DESTDIR install' "$(tail -n 20 "$tmp/log")"
+# install_build NAME [ARG...]: cmake --install the build under test. Its
+# install_manifest.txt lists what the user installed, and must stay so: an
+# install of the default component (all there is) writes a manifest of its
+# own, which is put back as it was afterwards.
+install_build() {
+  local name=$1 manifest=$build/install_manifest_Unspecified.txt status=0
+  shift
+  [[ ! -e $manifest ]] || cp -p "$manifest" "$tmp/manifest"
+  cmake --install "$build" --component Unspecified "$@" >"$tmp/log" 2>&1 || status=$?
+  if [[ -e $tmp/manifest ]]; then mv "$tmp/manifest" "$manifest"; else rm -f "$manifest"; fi
+  ((status == 0)) || fail "$name" "$(tail -n 20 "$tmp/log")"
+}
+
+DESTDIR=$tmp/root install_build 'DESTDIR install'
 expect 'DESTDIR install: what it installs' \
   "$(printf '%s\n' "${prefix#/}/$bindir/talvomeminfo" "${prefix#/}/$mandir/man1/talvomeminfo.1" | sort)" \
   "$(cd "$tmp/root" && find . -type f | sed 's|^\./||' | sort)"
@@ -70,8 +82,7 @@ else
   echo "# not x86-64: control-flow protection is not checked"
 fi
 
-cmake --install "$build" --prefix "$tmp/opt" >"$tmp/log" 2>&1 ||
-  fail 'install to another prefix' "$(tail -n 20 "$tmp/log")"
+install_build 'install to another prefix' --prefix "$tmp/opt"
 expect 'another prefix: run path unchanged' /usr/local/talvo/lib \
   "$(runpath "$tmp/opt/$bindir/talvomeminfo")"
 
