@@ -5,12 +5,15 @@
 #   mounted  TOOL is the shipped binary itself, run in a private mount
 #            namespace whose /proc holds the fixture as meminfo
 #   live     TOOL is the shipped binary, reading this machine's /proc/meminfo
+# With TALVOMEMINFO_TEST_LOCALE=NAME in the environment (CTest sets it for a
+# table's locale run), the tool runs in the locale NAME, built here.
 # A table calls `check` once per row, then `finish`.
 # shellcheck shell=bash
 
 set -u
 # The scripts read what readelf, objdump, sed and sort print, which a locale
-# translates or orders in its own way. The tool itself never sets a locale.
+# translates or orders in its own way; the tool runs in C too, but for a
+# locale run.
 export LC_ALL=C
 mode=$1
 tool=$2
@@ -58,6 +61,25 @@ if [[ $mode == mounted ]] && ! unshare -rm true 2>/dev/null; then
   skip "this machine gives no private mount namespace (unshare -rm)"
 fi
 
+# A locale run builds its locale with localedef, as any user may, so that it
+# does not depend on what the machine has generated; LOCPATH finds it.
+# Under POSIXLY_CORRECT, localedef fails on the warnings that Debian's own
+# locale sources give.
+tool_locale=()
+if [[ -n ${TALVOMEMINFO_TEST_LOCALE:-} ]]; then
+  locale=$TALVOMEMINFO_TEST_LOCALE
+  mkdir "$tmp/locale"
+  env -u POSIXLY_CORRECT localedef -i "${locale%.*}" -f "${locale#*.}" \
+    "$tmp/locale/$locale" >"$tmp/log" 2>&1 ||
+    skip "localedef cannot build $locale (Debian package locales): $(tail -n 1 "$tmp/log")"
+  tool_locale=(LOCPATH="$tmp/locale" LC_ALL="$locale")
+  # The rows show something only where the locale does group digits.
+  expect "$locale groups digits" 1.000 "$(env "${tool_locale[@]}" printf "%'d" 1000)"
+  if env "${tool_locale[@]}" cat "$tmp/none" 2>&1 | grep -q 'No such file'; then
+    echo "# $locale does not translate the C library's messages here (Debian package libc-l10n)"
+  fi
+fi
+
 # The usage text, as printf %b text for check's STDOUT.
 # shellcheck disable=SC2034 # for the scripts that source this one
 usage='usage: talvomeminfo [-t|f] [-g|m|h]
@@ -83,11 +105,16 @@ stand() {
   esac
 }
 
-# run ARGS...: the tool, with $tmp/case/meminfo as its /proc/meminfo.
+# run ARGS...: the tool, with $tmp/case/meminfo as its /proc/meminfo and its
+# stderr in $tmp/got.err; in the locale run's locale; with SIGPIPE and
+# SIGXFSZ at their defaults whatever this shell inherited, or the one that
+# ignoring=SIGNAL names ignored.
 run() {
+  local command=(env --default-signal=PIPE --default-signal=XFSZ ${ignoring:+"--ignore-signal=$ignoring"}
+    ${tool_locale[@]+"${tool_locale[@]}"} "$tool" "$@")
   case $mode in
-  live) "$tool" "$@" ;;
-  copy) (cd "$tmp/case" && exec "$tool" "$@") ;;
+  live) "${command[@]}" 2>"$tmp/got.err" ;;
+  copy) (cd "$tmp/case" && exec "${command[@]}" 2>"$tmp/got.err") ;;
   mounted)
     # /proc is a tmpfs holding meminfo, a link to the case's entry (which
     # dangles when there is none), and the process's own entries, which a
@@ -97,7 +124,7 @@ run() {
     unshare -rm sh -c 'mount --bind /proc "$1" && mount -t tmpfs none /proc &&
       ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
       ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \
-      sh "$tmp/proc" "$tmp/case/meminfo" "$tool" "$@"
+      sh "$tmp/proc" "$tmp/case/meminfo" "${command[@]}" 2>"$tmp/got.err"
     ;;
   esac
 }
@@ -124,9 +151,11 @@ differ() {
 #   a file whose every read fails.
 #   STDERR is written as the shipped tool says it, naming /proc/meminfo.
 #   stdout_to=WHERE before check sends stdout elsewhere: a device such as
-#   /dev/full, or 'closed'; it is then not compared. stdout_to=room:N is a
-#   file that has room for N more bytes (SIGXFSZ is ignored, so a write past
-#   the limit fails), and it must end up holding the first N bytes of STDOUT.
+#   /dev/full, 'closed', or 'pipe', a pipe whose reader has gone; it is then
+#   not compared. stdout_to=room:N is a file that has room for N more bytes,
+#   and it must end up holding the first N bytes of STDOUT. ignoring=SIGNAL
+#   before check runs the tool with SIGNAL (PIPE or XFSZ) ignored, so that a
+#   write past the end fails instead of raising it.
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
   local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0 block
@@ -136,8 +165,15 @@ check() {
   printf '%b' "$want_out" >"$tmp/want.out"
   printf '%b' "$want_err" >"$tmp/want.err"
   case $to in
-  '') run "${argv[@]}" >"$tmp/got.out" 2>"$tmp/got.err" || status=$? ;;
-  closed) run "${argv[@]}" >&- 2>"$tmp/got.err" || status=$? ;;
+  '') run "${argv[@]}" >"$tmp/got.out" || status=$? ;;
+  closed) run "${argv[@]}" >&- || status=$? ;;
+  pipe)
+    # A FIFO opened for reading and writing lets its write end be opened
+    # without blocking; closing the first then leaves no reader at all.
+    rm -f "$tmp/fifo" && mkfifo "$tmp/fifo"
+    # shellcheck disable=SC2094 # both ends of the FIFO, on purpose
+    (exec 3<>"$tmp/fifo" 4>"$tmp/fifo" 3<&- && run "${argv[@]}" >&4) || status=$?
+    ;;
   room:*)
     room=${to#room:}
     # ulimit -f counts blocks of 1024 bytes, or of 512 in bash's POSIX mode,
@@ -145,12 +181,12 @@ check() {
     block=1024
     [[ -o posix ]] && block=512
     head -c $((block - room)) /dev/zero >"$tmp/full"
-    (ulimit -f 1 && trap '' XFSZ && run "${argv[@]}") >>"$tmp/full" 2>"$tmp/got.err" ||
-      status=$?
+    # The shell's own report of a tool killed by SIGXFSZ is not the tool's.
+    (ulimit -f 1 && run "${argv[@]}") >>"$tmp/full" 2>/dev/null || status=$?
     tail -c +$((block - room + 1)) "$tmp/full" >"$tmp/got.out"
     head -c "$room" "$tmp/want.out" >"$tmp/want.cut" && mv "$tmp/want.cut" "$tmp/want.out"
     ;;
-  *) run "${argv[@]}" >"$to" 2>"$tmp/got.err" || status=$? ;;
+  *) run "${argv[@]}" >"$to" || status=$? ;;
   esac
   if [[ $to == '' || $to == room:* ]] && ! cmp -s "$tmp/want.out" "$tmp/got.out"; then
     wrong+=(stdout)

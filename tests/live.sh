@@ -11,14 +11,16 @@ gb=$((mb > 500 ? (mb + 1023) / 1024 : 0))
 check 'total: the first line, in MB'        ''   -       "$mb\n"  ''     0
 check 'total in GB'                         -g   -       "$gb\n"  ''     0
 
-# The free figure moves from one read to the next; it is a bare number no
-# larger than the total.
+# The free figure moves from one read to the next, so it is checked for
+# what it cannot fail to be: a bare number, and below the total, since a
+# running kernel always uses some memory. So -f printing the total fails.
+name='free: a bare number below the total'
 status=0
 free=$("$tool" -f 2>&1) || status=$?
-if ((status == 0)) && [[ $free =~ ^[0-9]+$ ]] && ((free <= mb)); then
-  pass "free: a number no larger than the total"
+if ((status == 0)) && [[ $free =~ ^[0-9]+$ ]] && ((free < mb)); then
+  pass "$name"
 else
-  fail "free: a number no larger than the total" "status $status, output '$free', total $mb"
+  fail "$name" "status $status, output '$free', total $mb"
 fi
 
 finish

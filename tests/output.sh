@@ -6,22 +6,28 @@
 
 m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
 w='talvomeminfo: write error:'
+e='talvomeminfo: /proc/meminfo:'
 
 # room:N is a file with room for N more bytes: 60 takes the first usage line
 # and part of the second, 174 all the usage text (196 bytes) but its last
-# line (22), and 2 takes "30" of "3000\n".
-#                      name                                    args meminfo stdout   stderr                     status
-stdout_to=/dev/full check 'a figure to a full device'          ''   "$m"    ''       "$w No space left on device\n" 2
-stdout_to=/dev/full check '-h to a full device'                -h   "$m"    ''       "$w No space left on device\n" 2
-stdout_to=/dev/full check '-x to a full device: still 1'       -x   "$m"    ''       ''                         1
-stdout_to=/dev/full check 'no figure: nothing is written'      ''   ''      ''       'talvomeminfo: /proc/meminfo: line 1 is missing\n' 2
-stdout_to=closed    check 'a figure to a closed stdout'        ''   "$m"    ''       "$w Bad file descriptor\n" 2
-stdout_to=closed    check '-h to a closed stdout'              -h   "$m"    ''       "$w Bad file descriptor\n" 2
-stdout_to=closed    check '-x to a closed stdout: still 1'     -x   "$m"    ''       ''                         1
-stdout_to=room:2    check 'a figure cut off'                   ''   "$m"    '3000\n' "$w File too large\n"      2
-stdout_to=room:60   check '-h cut off after the first line'    -h   "$m"    "$usage" "$w File too large\n"      2
-stdout_to=room:60   check '-x cut off: still 1'                -x   "$m"    "$usage" ''                         1
-stdout_to=room:174  check '-h cut off before its last line'    -h   "$m"    "$usage" "$w File too large\n"      2
-stdout_to=room:5    check 'a figure that just fits'            ''   "$m"    '3000\n' ''                         0
+# line (22), and 2 takes "30" of "3000\n". Where the signal is at its
+# default, as in a script, a write past the end raises it and kills the tool
+# without a word: the shell's status is 128 plus its number.
+#                                      name                                args meminfo stdout   stderr                         status
+stdout_to=/dev/full              check 'a figure to a full device'         '' "$m" ''       "$w No space left on device\n" 2
+stdout_to=/dev/full              check '-h to a full device'               -h "$m" ''       "$w No space left on device\n" 2
+stdout_to=/dev/full              check '-x to a full device: still 1'      -x "$m" ''       ''                             1
+stdout_to=/dev/full              check 'no figure: nothing is written'     '' ''   ''       "$e line 1 is missing\n"       2
+stdout_to=closed                 check 'a figure to a closed stdout'       '' "$m" ''       "$w Bad file descriptor\n"     2
+stdout_to=closed                 check '-h to a closed stdout'             -h "$m" ''       "$w Bad file descriptor\n"     2
+stdout_to=closed                 check '-x to a closed stdout: still 1'    -x "$m" ''       ''                             1
+stdout_to=pipe                   check 'a pipe with no reader: SIGPIPE'    '' "$m" ''       ''                             141
+stdout_to=pipe ignoring=PIPE     check 'SIGPIPE ignored: a write error'    '' "$m" ''       "$w Broken pipe\n"             2
+stdout_to=room:2                 check 'past the file-size limit: SIGXFSZ' '' "$m" '3000\n' ''                             153
+stdout_to=room:2 ignoring=XFSZ   check 'a figure cut off'                  '' "$m" '3000\n' "$w File too large\n"          2
+stdout_to=room:60 ignoring=XFSZ  check '-h cut off after the first line'   -h "$m" "$usage" "$w File too large\n"          2
+stdout_to=room:60 ignoring=XFSZ  check '-x cut off: still 1'               -x "$m" "$usage" ''                             1
+stdout_to=room:174 ignoring=XFSZ check '-h cut off before its last line'   -h "$m" "$usage" "$w File too large\n"          2
+stdout_to=room:5                 check 'a figure that just fits'           '' "$m" '3000\n' ''                             0
 
 finish

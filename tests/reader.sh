@@ -34,6 +34,7 @@ check 'labels are not looked at: free'           -f    'Free: 2048 kB\nTotal: 10
 check 'blanks and tabs around the words'         -f    'MemTotal: 2048 kB\n \t MemFree:\t\t1024\tkB\n' '1\n'            ''                             0
 check 'words after the amount'                   ''    'MemTotal: 2048 kB and more\n'             '2\n'                 ''                             0
 check 'the unit against the amount'              ''    'MemTotal: 2048kB\n'                       '2\n'                 ''                             0
+check 'a dot ends the amount, in any locale'     ''    'MemTotal: 2.048 kB\n'                     '0\n'                 ''                             0
 check 'a plus sign'                              ''    'MemTotal: +2048 kB\n'                     '2\n'                 ''                             0
 check 'CRLF line ends'                           -f    'MemTotal: 2048 kB\r\nMemFree: 1024 kB\r\n' '1\n'                ''                             0
 check 'no line end after the second line'        -f    'MemTotal: 2048 kB\nMemFree: 1024 kB'      '1\n'                 ''                             0
