@@ -1,9 +1,7 @@
 # What the test scripts share. Each is run as SCRIPT MODE TOOL [ARG...]:
-#   copy     TOOL is the tests' copy of the tool, which reads the file
-#            "meminfo" in its working directory where the tool reads
-#            /proc/meminfo, so that anything can stand in for it
-#   mounted  TOOL is the shipped binary itself, run in a private mount
-#            namespace whose /proc holds the fixture as meminfo
+#   copy     TOOL is the tests' copy of the tool, which reads ./meminfo
+#   mounted  TOOL is the shipped binary, run in a private mount namespace
+#            whose /proc holds the fixture as meminfo
 #   live     TOOL is the shipped binary, reading this machine's /proc/meminfo
 # With TALVOMEMINFO_TEST_LOCALE=NAME in the environment (CTest sets it for a
 # table's locale run), the tool runs in the locale NAME, built here.
@@ -39,9 +37,8 @@ fail() {
   for detail; do printf '%s\n' "$detail" | sed 's/^/  /'; done
 }
 
-# skip REASON: the machine lacks what a script needs. CTest counts the test
-# as skipped, or as failed where the build was configured with
-# TALVOMEMINFO_STRICT_TESTS, as CI is.
+# skip REASON: the machine lacks what a script needs (tests/CMakeLists.txt
+# makes exit 77 a skip).
 skip() {
   echo "skipped: $1"
   exit 77
