@@ -77,6 +77,9 @@ if [[ -n ${TALVOMEMINFO_TEST_LOCALE:-} ]]; then
   fi
 fi
 
+# How every message about the file begins, for check's STDERR.
+# shellcheck disable=SC2034 # for the scripts that source this one
+e='talvomeminfo: /proc/meminfo:'
 # The usage text, as printf %b text for check's STDOUT.
 # shellcheck disable=SC2034 # for the scripts that source this one
 usage='usage: talvomeminfo [-t|f] [-g|m|h]

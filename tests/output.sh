@@ -6,7 +6,6 @@
 
 m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
 w='talvomeminfo: write error:'
-e='talvomeminfo: /proc/meminfo:'
 
 # room:N is a file with room for N more bytes: 60 takes the first usage line
 # and part of the second, 174 all the usage text (196 bytes) but its last

@@ -4,8 +4,6 @@
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
-e='talvomeminfo: /proc/meminfo:'
-
 #     name                                       args  meminfo                                   stdout                stderr                         status
 check 'a real kernel: total'                     ''    @linux-6.18.meminfo                       '24102\n'             ''                             0
 check 'a real kernel: -f is MemFree, by position' -f   @linux-6.18.meminfo                       '23733\n'             ''                             0
