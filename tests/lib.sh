@@ -23,6 +23,7 @@ tmp=$(mktemp -d "$PWD/scratch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 passed=0
 failed=0
+guard=() writer=''
 
 pass() {
   passed=$((passed + 1))
@@ -101,28 +102,51 @@ stand() {
   '{loop}') ln -s meminfo "$entry" ;;
   # The kernel fails a read of a process's own memory at address 0.
   '{eio}') ln -s /proc/self/mem "$entry" ;;
+  # A FIFO that goes on: TEXT, then more lines than any buffer holds, written
+  # by cat while this shell holds the FIFO open (fd 9), so a tool that reads
+  # to the end waits for ever; guard stops it.
+  '{fifo}'*)
+    printf '%b' "${1#'{fifo}'}" >"$tmp/goes-on"
+    printf 'More%d: 1 kB\n' {3..40000} >>"$tmp/goes-on"
+    mkfifo "$entry"
+    exec 9<>"$entry"
+    cat "$tmp/goes-on" >&9 &
+    writer=$!
+    guard=(timeout 30)
+    ;;
   *) printf '%b' "$1" >"$entry" ;;
   esac
+}
+
+# unstand: stops what stand started for a FIFO.
+unstand() {
+  [[ -n ${writer:-} ]] || return 0
+  kill "$writer" 2>/dev/null
+  wait "$writer" 2>/dev/null
+  exec 9>&-
+  writer='' guard=()
 }
 
 # run ARGS...: the tool, with $tmp/case/meminfo as its /proc/meminfo and its
 # stderr in $tmp/got.err; in the locale run's locale; with SIGPIPE and
 # SIGXFSZ at their defaults whatever this shell inherited, or the one that
-# ignoring=SIGNAL names ignored.
+# ignoring=SIGNAL names ignored; under stand's guard, if it set one.
 run() {
   local command=(env --default-signal=PIPE --default-signal=XFSZ ${ignoring:+"--ignore-signal=$ignoring"}
     ${tool_locale[@]+"${tool_locale[@]}"} "$tool" "$@")
+  # The guard comes first, so that the process it starts becomes the tool,
+  # whose ID the mounted /proc below shows.
   case $mode in
-  live) "${command[@]}" 2>"$tmp/got.err" ;;
-  copy) (cd "$tmp/case" && exec "${command[@]}" 2>"$tmp/got.err") ;;
+  live) ${guard[@]+"${guard[@]}"} "${command[@]}" 2>"$tmp/got.err" ;;
+  copy) (cd "$tmp/case" && exec ${guard[@]+"${guard[@]}"} "${command[@]}" 2>"$tmp/got.err") ;;
   mounted)
     # /proc is a tmpfs holding meminfo, a link to the case's entry (which
     # dangles when there is none), and the process's own entries, which a
     # sanitizer build reads; the real /proc stays reachable at $tmp/proc.
     mkdir -p "$tmp/proc"
     # shellcheck disable=SC2016 # the inner shell expands its own arguments
-    unshare -rm sh -c 'mount --bind /proc "$1" && mount -t tmpfs none /proc &&
-      ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
+    ${guard[@]+"${guard[@]}"} unshare -rm sh -c 'mount --bind /proc "$1" &&
+      mount -t tmpfs none /proc && ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
       ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \
       sh "$tmp/proc" "$tmp/case/meminfo" "${command[@]}" 2>"$tmp/got.err"
     ;;
@@ -147,8 +171,10 @@ differ() {
 #   ARGS is split at blanks, and never globbed. MEMINFO, STDOUT and STDERR are
 #   printf %b text, so \n, \t, \r and \0 work. MEMINFO stands in for
 #   /proc/meminfo: '-' is nothing there at all, @NAME the file NAME in
-#   fixtures/, {dir} a directory, {loop} a symbolic link to itself, and {eio}
-#   a file whose every read fails.
+#   fixtures/, {dir} a directory, {loop} a symbolic link to itself, {eio}
+#   a file whose every read fails, and {fifo}TEXT a FIFO that holds TEXT and
+#   goes on, never ending: a run still reading it after 30 s is stopped, with
+#   status 124.
 #   STDERR is written as the shipped tool says it, naming /proc/meminfo.
 #   stdout_to=WHERE before check sends stdout elsewhere: a device such as
 #   /dev/full, 'closed', or 'pipe', a pipe whose reader has gone; it is then
@@ -188,6 +214,8 @@ check() {
     ;;
   *) run "${argv[@]}" >"$to" || status=$? ;;
   esac
+  ((${#guard[@]} == 0 || status != 124)) || diffs+=("still reading after 30 s: stopped")
+  unstand
   if [[ $to == '' || $to == room:* ]] && ! cmp -s "$tmp/want.out" "$tmp/got.out"; then
     wrong+=(stdout)
     diffs+=("$(differ out)")
@@ -201,6 +229,8 @@ check() {
     pass "$name"
     return
   fi
+  # A long MEMINFO is shown by its start.
+  ((${#meminfo} <= 200)) || meminfo="${meminfo:0:200}... (${#meminfo} characters)"
   fail "$name: wrong ${wrong[*]}" "args: $args" "meminfo: $meminfo" \
     "status: want $want_status, got $status" "${diffs[@]}"
 }

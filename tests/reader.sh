@@ -15,6 +15,8 @@ check '1024 kB is 1 MB'                          ''    'MemTotal: 1024 kB\nMemFr
 check '2047 kB is still 1 MB'                    ''    'MemTotal: 2047 kB\nMemFree: 0 kB\n'       '1\n'                 ''                             0
 check 'the largest 64-bit amount'                ''    'MemTotal: 18446744073709551615 kB\n'      '18014398509481983\n' ''                             0
 check 'the largest 64-bit amount in GB'          -g    'MemTotal: 18446744073709551615 kB\n'      '17592186044416\n'    ''                             0
+# 2^53 + 1 MB, which a double cannot hold, is 2^43 + 1 GB rounded up.
+check '2^53 + 1 MB in GB, exactly'               -g    'MemTotal: 9223372036854776832 kB\n'       '8796093022209\n'     ''                             0
 
 # GB: 500 MB or less is 0, above that whole GB rounded up.
 check '0 MB is 0 GB'                             -g    'MemTotal: 0 kB\n'                         '0\n'                 ''                             0
@@ -37,6 +39,10 @@ check 'a plus sign'                              ''    'MemTotal: +2048 kB\n'   
 check 'CRLF line ends'                           -f    'MemTotal: 2048 kB\r\nMemFree: 1024 kB\r\n' '1\n'                ''                             0
 check 'no line end after the second line'        -f    'MemTotal: 2048 kB\nMemFree: 1024 kB'      '1\n'                 ''                             0
 check 'junk after line 2 does not matter'        -f    'MemTotal: 2048 kB\nMemFree: 1024 kB\n\0junk' '1\n'              ''                             0
+check 'a file that goes on: two lines are read'  -f    '{fifo}MemTotal: 2048 kB\nMemFree: 1024 kB\n' '1\n'            ''                             0
+# A line longer than any buffer a reader might give it.
+wide=$(printf '%100000s' '')
+check 'a line 1 of 100,000 bytes'                -f    "MemTotal: 2048 kB$wide\nMemFree: 1024 kB\n" '1\n'            ''                             0
 
 # A figure that cannot be had is an error, never a number; the other
 # figure does not matter.
