@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# The shipped binary where it meets the system: under strace, the files that
+# each run opens and how, and what it writes, a line at a time; from its
+# dynamic symbols, that it takes nothing from the environment.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+
+strace -qq -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
+
+# LeakSanitizer cannot work under ptrace; the sanitizer build's leaks are
+# checked by its own run of the other tests.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+
+# traced ARGS...: the tool under strace, its stdout to $out (or /dev/null);
+# prints its opens as 'open "PATH" FLAGS', in sorted order, then its writes
+# to stdout and stderr as 'write FD "TEXT"', with ' = -1 ERROR' where one
+# failed, in order. (A sanitizer's runtime writes to pipes of its own.)
+traced() {
+  strace -qq -f -s 4096 -e trace=open,openat,openat2,creat,write,writev \
+    -o "$tmp/trace" "$tool" "$@" >"${out:-/dev/null}" 2>/dev/null
+  sed -E 's/^[0-9]+ +//' "$tmp/trace" >"$tmp/calls"
+  # Close-on-exec and large-file support change nothing that is opened.
+  sed -En 's/^(open|openat|openat2|creat)\((AT_FDCWD, )?("[^"]*"),? ?([^,)]*).*/open \3 \4/p' \
+    "$tmp/calls" | sed -E 's/\|O_(CLOEXEC|LARGEFILE)//g' | sort
+  sed -En -e 's/^write\(([12]), ("([^"\\]|\\.)*"), [0-9]+\) += (-1 [A-Z]+).*/write \1 \2 = \4/p' \
+    -e 's/^write\(([12]), ("([^"\\]|\\.)*"), [0-9]+\) += [0-9]+$/write \1 \2/p' \
+    -e '/^writev\([12],/p' "$tmp/calls"
+}
+
+# What every run opens to start, the loader's libraries and a sanitizer's
+# own files among them, is what a run that prints only the usage text opens:
+# -h calls nothing of the tool's that opens, and must leave /proc/meminfo
+# alone.
+traced -h >"$tmp/start"
+grep '^open' "$tmp/start" >"$tmp/start.opens"
+if grep -q '"/proc/meminfo"' "$tmp/start.opens"; then
+  fail "-h opens no /proc/meminfo" "$(cat "$tmp/start.opens")"
+else
+  pass "-h opens no /proc/meminfo"
+fi
+
+# trace NAME ARGS CALLS: beyond what the start opens, the run with ARGS opens
+# and writes just CALLS, one a line, as traced prints them; a figure on
+# stdout is shown as N. out=FILE before trace sends stdout there.
+trace() {
+  local name=$1 args=$2 want=$3 argv got
+  read -r -a argv <<<"$args"
+  traced "${argv[@]}" >"$tmp/run"
+  got=$(grep '^open' "$tmp/run" | comm -13 "$tmp/start.opens" - &&
+    grep -v '^open' "$tmp/run" | sed -E 's/^(write 1 )"[0-9]+\\n"/\1"N\\n"/')
+  if [[ $got == "$want" ]]; then
+    pass "$name"
+  else
+    fail "$name" "args: $args" "want:" "$want" "got:" "$got" "trace:" "$(cat "$tmp/calls")"
+  fi
+}
+
+reads='open "/proc/meminfo" O_RDONLY'
+figure='write 1 "N\n"'
+# The usage text, a write a line, as strace shows it.
+lines=$(while IFS= read -r line; do
+  printf 'write 1 "%s\\n"\n' "${line%\\n}"
+done <<<"$usage")
+
+#                   name                                 args       calls
+trace               'a figure: reads, one line written'  ''         "$reads"$'\n'"$figure"
+trace               'free in GB: the same'               -fg        "$reads"$'\n'"$figure"
+trace               '-h: the usage text, a line a write' -h         "$lines"
+trace               '-x: the same, opening nothing'      -x         "$lines"
+trace               '--help: the same'                   --help     "$lines"
+trace               '-g -h -x: the same'                 '-g -h -x' "$lines"
+out=/dev/full trace 'a write error: one line on stderr'  ''         "$reads"$'\n'"$figure = -1 ENOSPC"$'\n''write 2 "talvomeminfo: write error: No space left on device\n"'
+
+# The tool reads no variable of its own, whatever its name: it imports
+# nothing that reads or changes the environment. The C library's getopt
+# reads POSIXLY_CORRECT from within the library.
+expect 'imports nothing that reads the environment' '' \
+  "$(readelf --dyn-syms -W "$tool" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | grep -i env)"
+
+finish
