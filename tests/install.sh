@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What a packager gets: the build under test installed with DESTDIR and into
-# another prefix, hardened as distributions build their binaries, with the
-# product's run path wherever it goes; and, from a fresh configure with no
-# flags, an optimised build that installs into the product's tree.
+# another prefix, usable by every user, hardened as distributions build their
+# binaries, with the product's run path wherever it goes; and, from a fresh
+# configure with no flags, an optimised build that installs into the
+# product's tree, with the C++ runtime linked in, whose run path stays the
+# product's whatever prefix it is configured for.
 # Run as: install.sh live TOOL SOURCE_DIR BUILD_DIR PREFIX BINDIR MANDIR,
 # the last three as the build under test has them (the directories relative
 # to the prefix, as GNUInstallDirs gives them).
@@ -26,35 +28,57 @@ shows() {
 
 expect 'built binary: run path' /usr/local/talvo/lib "$(runpath "$tool")"
 
-# The defaults need a configure and no build.
-if env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$tmp/fresh" \
-  -DBUILD_TESTING=OFF >"$tmp/log" 2>&1; then
-  cache() { sed -n "s/^$1:[^=]*=//p" "$tmp/fresh/CMakeCache.txt"; }
+# fresh NAME [ARG...]: configures the fresh tree with ARGs and builds the
+# tool in it.
+fresh=$tmp/fresh
+fresh() {
+  local name=$1
+  shift
+  if ! env -u CMAKE_BUILD_TYPE -u CMAKE_INSTALL_PREFIX cmake -S "$source" -B "$fresh" \
+    -DBUILD_TESTING=OFF "$@" >"$tmp/log" 2>&1 || ! cmake --build "$fresh" >>"$tmp/log" 2>&1; then
+    fail "$name" "$(tail -n 20 "$tmp/log")"
+    return 1
+  fi
+}
+if fresh 'fresh configure and build'; then
+  cache() { sed -n "s/^$1:[^=]*=//p" "$fresh/CMakeCache.txt"; }
   expect 'fresh configure: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
   expect 'fresh configure: installs into /usr/local/talvo' /usr/local/talvo \
     "$(cache CMAKE_INSTALL_PREFIX)"
-else
-  fail 'fresh configure' "$(tail -n 20 "$tmp/log")"
+  # The start-up that bench/README.md measures.
+  expect 'fresh build: the C++ runtime linked in' '' \
+    "$(readelf -dW "$fresh/meminfo/talvomeminfo" | grep -E 'NEEDED.*\[lib(stdc\+\+|c\+\+|gcc_s)\.so')"
+fi
+# A packager's prefix changes where the tool goes, not whom it trusts.
+if fresh 'configured for /opt/talvo' -DCMAKE_INSTALL_PREFIX=/opt/talvo; then
+  expect 'configured for /opt/talvo: run path unchanged' /usr/local/talvo/lib \
+    "$(runpath "$fresh/meminfo/talvomeminfo")"
 fi
 
-# install_build NAME [ARG...]: cmake --install the build under test. Its
-# install_manifest.txt lists what the user installed, and must stay so: an
-# install of the default component (all there is) writes a manifest of its
-# own, which is put back as it was afterwards.
+# install_build NAME [ARG...]: cmake --install the build under test, with a
+# umask that would keep the files from every other user, were their modes
+# left to it. Its install_manifest.txt lists what the user installed, and
+# must stay so: an install of the default component (all there is) writes a
+# manifest of its own, which is put back as it was afterwards.
 install_build() {
   local name=$1 manifest=$build/install_manifest_Unspecified.txt status=0
   shift
   [[ ! -e $manifest ]] || cp -p "$manifest" "$tmp/manifest"
-  cmake --install "$build" --component Unspecified "$@" >"$tmp/log" 2>&1 || status=$?
+  (umask 077 && cmake --install "$build" --component Unspecified "$@") >"$tmp/log" 2>&1 || status=$?
   if [[ -e $tmp/manifest ]]; then mv "$tmp/manifest" "$manifest"; else rm -f "$manifest"; fi
   ((status == 0)) || fail "$name" "$(tail -n 20 "$tmp/log")"
 }
 
 DESTDIR=$tmp/root install_build 'DESTDIR install'
-expect 'DESTDIR install: what it installs' \
-  "$(printf '%s\n' "${prefix#/}/$bindir/talvomeminfo" "${prefix#/}/$mandir/man1/talvomeminfo.1" | sort)" \
-  "$(cd "$tmp/root" && find . -type f | sed 's|^\./||' | sort)"
+# Every user may run the tool and read its page; only its owner may change
+# either.
+expect 'DESTDIR install: what it installs, and its modes' \
+  "$(printf '%s\n' "755 ${prefix#/}/$bindir/talvomeminfo" "644 ${prefix#/}/$mandir/man1/talvomeminfo.1" | sort -k 2)" \
+  "$(find "$tmp/root" -type f -printf '%m %P\n' | sort -k 2)"
 installed=$tmp/root$prefix/$bindir/talvomeminfo
+# The benchmark measures the build's binary, for what it installs.
+expect "DESTDIR install: the build's binary, byte for byte" same \
+  "$(cmp -s "$tool" "$installed" && echo same || echo different)"
 expect 'DESTDIR install: run path' /usr/local/talvo/lib "$(runpath "$installed")"
 read -r _ kb _ </proc/meminfo
 expect 'DESTDIR install: the tool runs' "$((kb / 1024))" "$("$installed" 2>&1)"
