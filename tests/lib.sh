@@ -55,8 +55,16 @@ finish() {
   ((failed == 0))
 }
 
-if [[ $mode == mounted ]] && ! unshare -rm true 2>/dev/null; then
-  skip "this machine gives no private mount namespace (unshare -rm)"
+# A private mount namespace: root has one of its own, and needs no user
+# namespace, in which it would have no rights over files whose owner is not
+# mapped there (a checkout in another user's 0700 home); any other user
+# gets one inside a user namespace of their own.
+if [[ $mode == mounted ]]; then
+  private=(unshare -m)
+  unshare -m true 2>/dev/null || private=(unshare -rm)
+  mkdir "$tmp/proc"
+  "${private[@]}" mount --bind /proc "$tmp/proc" >"$tmp/log" 2>&1 ||
+    skip "this machine gives no private mount namespace to bind /proc in (${private[*]}): $(tail -n 1 "$tmp/log")"
 fi
 
 # A locale run builds its locale with localedef, as any user may, so that it
@@ -143,9 +151,8 @@ run() {
     # /proc is a tmpfs holding meminfo, a link to the case's entry (which
     # dangles when there is none), and the process's own entries, which a
     # sanitizer build reads; the real /proc stays reachable at $tmp/proc.
-    mkdir -p "$tmp/proc"
     # shellcheck disable=SC2016 # the inner shell expands its own arguments
-    ${guard[@]+"${guard[@]}"} unshare -rm sh -c 'mount --bind /proc "$1" &&
+    ${guard[@]+"${guard[@]}"} "${private[@]}" sh -c 'mount --bind /proc "$1" &&
       mount -t tmpfs none /proc && ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
       ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \
       sh "$tmp/proc" "$tmp/case/meminfo" "${command[@]}" 2>"$tmp/got.err"
