@@ -17,6 +17,10 @@ instructions() {
     sed -n 's/.*Collected : //p'
 }
 
+notes=()
+if [[ ! -x /usr/bin/time ]]; then
+  notes+=("peak RSS: not measured, /usr/bin/time is missing (Debian package time)")
+fi
 peak_kb() {
   [[ -x /usr/bin/time ]] || { echo '-'; return; }
   for _ in 1 2 3 4 5; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; done |
@@ -24,24 +28,26 @@ peak_kb() {
 }
 
 names=() counts=() peaks=()
+# measure NAME PACKAGE COMMAND...: a row for COMMAND, or, where it is missing,
+# a note that names the Debian PACKAGE that brings it.
 measure() {
-  local name=$1
-  shift
+  local name=$1 package=$2
+  shift 2
+  if ! command -v "$1" >/dev/null; then
+    notes+=("$name: not measured, $1 is missing (Debian package $package)")
+    return
+  fi
   names+=("$name")
   counts+=("$(instructions "$@")")
   peaks+=("$(peak_kb "$@")")
 }
 
-measure 'talvomeminfo' "$tool"
-measure 'talvomeminfo -fg' "$tool" -fg
-measure 'free -m' free -m
-if command -v busybox >/dev/null; then
-  measure 'busybox free -m' busybox free -m
-else
-  note="busybox free -m: not measured, busybox is not installed (Debian package busybox)"
-fi
-measure 'head -n1 /proc/meminfo' head -n1 /proc/meminfo
-measure 'true' /usr/bin/true
+measure 'talvomeminfo' - "$tool"
+measure 'talvomeminfo -fg' - "$tool" -fg
+measure 'free -m' procps free -m
+measure 'busybox free -m' busybox busybox free -m
+measure 'head -n1 /proc/meminfo' coreutils head -n1 /proc/meminfo
+measure 'true' coreutils /usr/bin/true
 
 tool_count=${counts[0]}
 echo "environment: $(env | wc -l) variables, LANG=${LANG:-(unset)}"
@@ -50,17 +56,20 @@ for i in "${!names[@]}"; do
   printf '%-24s %12s %14s %13s\n' "${names[$i]}" "${counts[$i]}" \
     "$(awk -v a="$tool_count" -v b="${counts[$i]}" 'BEGIN { printf "%.2fx", a / b }')" "${peaks[$i]}"
 done
-[[ -n ${note:-} ]] && echo "$note"
+((${#notes[@]} == 0)) || printf '%s\n' "${notes[@]}"
 
 # The start-up goals for the default build, as ratios of instructions.
 echo
 for goal in 'free -m:<=:0.25' 'busybox free -m:<=:0.6' 'head -n1 /proc/meminfo:<:1' 'true:<=:2.2'; do
   IFS=: read -r peer op limit <<<"$goal"
+  measured=no
   for i in "${!names[@]}"; do
     [[ ${names[$i]} == "$peer" ]] || continue
+    measured=yes
     awk -v a="$tool_count" -v b="${counts[$i]}" -v op="$op" -v limit="$limit" -v peer="$peer" 'BEGIN {
       r = a / b; met = (op == "<" ? r < limit : r <= limit)
       printf "goal: talvomeminfo %s %sx %-24s %.3fx  %s\n", op, limit, peer, r, met ? "met" : "MISSED"
     }'
   done
+  [[ $measured == yes ]] || echo "goal: talvomeminfo $op ${limit}x $peer: not checked, not measured"
 done
