@@ -40,14 +40,31 @@ fresh() {
     return 1
   fi
 }
+# cache DIR KEY: KEY's value in the cache of the build tree DIR.
+cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
 if fresh 'fresh configure and build'; then
-  cache() { sed -n "s/^$1:[^=]*=//p" "$fresh/CMakeCache.txt"; }
-  expect 'fresh configure: a Release build' Release "$(cache CMAKE_BUILD_TYPE)"
+  expect 'fresh configure: a Release build' Release "$(cache "$fresh" CMAKE_BUILD_TYPE)"
   expect 'fresh configure: installs into /usr/local/talvo' /usr/local/talvo \
-    "$(cache CMAKE_INSTALL_PREFIX)"
+    "$(cache "$fresh" CMAKE_INSTALL_PREFIX)"
+  # Its probes keep quiet where a flag does not apply.
+  expect 'fresh configure: no probe prints Failed' '' "$(grep -e '- Failed' "$tmp/log")"
   # The start-up that bench/README.md measures.
   expect 'fresh build: the C++ runtime linked in' '' \
     "$(readelf -dW "$fresh/meminfo/talvomeminfo" | grep -E 'NEEDED.*\[lib(stdc\+\+|c\+\+|gcc_s)\.so')"
+  # No test seam reaches the shipped binary: built as the fresh tree is, but
+  # with the tests, it is the fresh tree's, byte for byte.
+  alike=yes
+  for key in CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS TALVOMEMINFO_STATIC_RUNTIME; do
+    [[ $(cache "$build" $key) == "$(cache "$fresh" $key)" ]] || alike=no
+  done
+  [[ $(readlink -f "$(cache "$build" CMAKE_CXX_COMPILER)") == \
+    "$(readlink -f "$(cache "$fresh" CMAKE_CXX_COMPILER)")" ]] || alike=no
+  if [[ $alike == yes ]]; then
+    expect "the build's binary is the one built without the tests" same \
+      "$(cmp -s "$tool" "$fresh/meminfo/talvomeminfo" && echo same || echo different)"
+  else
+    echo "# the build under test is configured otherwise than a fresh tree: not compared with it"
+  fi
 fi
 # A packager's prefix changes where the tool goes, not whom it trusts.
 if fresh 'configured for /opt/talvo' -DCMAKE_INSTALL_PREFIX=/opt/talvo; then
