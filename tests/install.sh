@@ -52,16 +52,22 @@ if fresh 'fresh configure and build'; then
   expect 'fresh build: the C++ runtime linked in' '' \
     "$(readelf -dW "$fresh/meminfo/talvomeminfo" | grep -E 'NEEDED.*\[lib(stdc\+\+|c\+\+|gcc_s)\.so')"
   # No test seam reaches the shipped binary: built as the fresh tree is, but
-  # with the tests, it is the fresh tree's, byte for byte.
+  # with the tests, it is the fresh tree's, byte for byte, but for what names
+  # the build directory (debug information, where the flags ask for it, and
+  # the build ID computed over it).
+  type=$(cache "$build" CMAKE_BUILD_TYPE)
   alike=yes
-  for key in CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS CMAKE_EXE_LINKER_FLAGS TALVOMEMINFO_STATIC_RUNTIME; do
-    [[ $(cache "$build" $key) == "$(cache "$fresh" $key)" ]] || alike=no
+  for key in CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS "CMAKE_CXX_FLAGS_${type^^}" CMAKE_EXE_LINKER_FLAGS \
+    "CMAKE_EXE_LINKER_FLAGS_${type^^}" TALVOMEMINFO_STATIC_RUNTIME; do
+    [[ $(cache "$build" "$key") == "$(cache "$fresh" "$key")" ]] || alike=no
   done
   [[ $(readlink -f "$(cache "$build" CMAKE_CXX_COMPILER)") == \
     "$(readlink -f "$(cache "$fresh" CMAKE_CXX_COMPILER)")" ]] || alike=no
   if [[ $alike == yes ]]; then
+    comparable() { objcopy --strip-debug --remove-section=.note.gnu.build-id "$1" "$2"; }
+    comparable "$tool" "$tmp/tested" && comparable "$fresh/meminfo/talvomeminfo" "$tmp/untested"
     expect "the build's binary is the one built without the tests" same \
-      "$(cmp -s "$tool" "$fresh/meminfo/talvomeminfo" && echo same || echo different)"
+      "$(cmp -s "$tmp/tested" "$tmp/untested" && echo same || echo different)"
   else
     echo "# the build under test is configured otherwise than a fresh tree: not compared with it"
   fi
