@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The shipped binary where it meets the system: under strace, the files that
-# each run opens and how, and what it writes, a line at a time; from its
-# dynamic symbols, that it takes nothing from the environment.
+# each run opens and how, and what it writes, a line at a time; from the
+# symbols that its own code takes from outside, that it reads nothing from
+# the environment. Run as: edge.sh live TOOL OBJECT, OBJECT being the
+# tool's compiled source file.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
@@ -71,10 +73,11 @@ trace               '--help: the same'                   --help     "$lines"
 trace               '-g -h -x: the same'                 '-g -h -x' "$lines"
 out=/dev/full trace 'a write error: one line on stderr'  ''         "$reads"$'\n'"$figure = -1 ENOSPC"$'\n''write 2 "talvomeminfo: write error: No space left on device\n"'
 
-# The tool reads no variable of its own, whatever its name: it imports
-# nothing that reads or changes the environment. The C library's getopt
-# reads POSIXLY_CORRECT from within the library.
-expect 'imports nothing that reads the environment' '' \
-  "$(readelf --dyn-syms -W "$tool" | awk '$7 == "UND" { sub(/@.*/, "", $8); print $8 }' | grep -i env)"
+# The tool reads no variable of its own, whatever its name: its code calls
+# nothing that reads or changes the environment. The executable as a whole
+# may: the C library's getopt reads POSIXLY_CORRECT, and a C++ runtime linked
+# in may read variables of its own (libstdc++ 13's GLIBCXX_TUNABLES).
+expect "the tool's code takes nothing from the environment" '' \
+  "$(nm -u --format=posix "$3" | awk '{ print $1 }' | grep -i env)"
 
 finish
