@@ -35,11 +35,7 @@ traced() {
 # alone.
 traced -h >"$tmp/start"
 grep '^open' "$tmp/start" >"$tmp/start.opens"
-if grep -q '"/proc/meminfo"' "$tmp/start.opens"; then
-  fail "-h opens no /proc/meminfo" "$(cat "$tmp/start.opens")"
-else
-  pass "-h opens no /proc/meminfo"
-fi
+expect '-h opens no /proc/meminfo' '' "$(grep '"/proc/meminfo"' "$tmp/start.opens")"
 
 # trace NAME ARGS CALLS: beyond what the start opens, the run with ARGS opens
 # and writes just CALLS, one a line, as traced prints them; a figure on
