@@ -23,6 +23,7 @@ tmp=$(mktemp -d "$PWD/scratch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 passed=0
 failed=0
+unmet=()
 guard=() writer=''
 
 pass() {
@@ -50,9 +51,17 @@ expect() {
   if [[ $3 == "$2" ]]; then pass "$1"; else fail "$1" "want: $2" "got:  $3"; fi
 }
 
+# unmet NAME REASON: a check that cannot run here; once the others have
+# run, the script counts as skipped, unless one of them failed.
+unmet() {
+  unmet+=("$1: $2")
+  echo "skipped - $1: $2"
+}
+
 finish() {
-  echo "$passed passed, $failed failed"
-  ((failed == 0))
+  echo "$passed passed, $failed failed${unmet[0]+, ${#unmet[@]} skipped}"
+  ((failed == 0)) || exit 1
+  ((${#unmet[@]} == 0)) || skip "$(printf '%s; ' "${unmet[@]}")"
 }
 
 # A private mount namespace: root has one of its own, and needs no user
@@ -135,24 +144,55 @@ unstand() {
   writer='' guard=()
 }
 
+# on_terminal COMMAND...: COMMAND with a pseudo-terminal that Python holds
+# for its stdout (stdout_to=terminal), and its stderr as it was. What it
+# writes there comes out on Python's stdout, each "\r\n" that the terminal
+# makes of a "\n" turned back, to compare with what a pipe gets; a signal
+# that ends it is reported as a shell reports one, 128 plus its number.
+# Python ignores SIGPIPE and SIGXFSZ, which run's env resets for the tool.
+on_terminal=(python3 -c '
+import os, pty, sys
+err = os.dup(2)
+pid, terminal = pty.fork()
+if pid == 0:
+    os.dup2(err, 2)
+    os.close(err)
+    os.execvp(sys.argv[1], sys.argv[1:])
+out = b""
+while True:
+    try:
+        chunk = os.read(terminal, 4096)
+    except OSError:  # EIO: no process has the terminal open any more
+        break
+    if not chunk:
+        break
+    out += chunk
+sys.stdout.buffer.write(out.replace(b"\r\n", b"\n"))
+code = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+sys.exit(code if code >= 0 else 128 - code)
+')
+
 # run ARGS...: the tool, with $tmp/case/meminfo as its /proc/meminfo and its
 # stderr in $tmp/got.err; in the locale run's locale; with SIGPIPE and
 # SIGXFSZ at their defaults whatever this shell inherited, or the one that
-# ignoring=SIGNAL names ignored; under stand's guard, if it set one.
+# ignoring=SIGNAL names ignored; on a terminal, where check says so; under
+# stand's guard, if it set one.
 run() {
   local command=(env --default-signal=PIPE --default-signal=XFSZ ${ignoring:+"--ignore-signal=$ignoring"}
     ${tool_locale[@]+"${tool_locale[@]}"} "$tool" "$@")
-  # The guard comes first, so that the process it starts becomes the tool,
-  # whose ID the mounted /proc below shows.
+  # The guard and the terminal come first, so that the process that the
+  # last of them starts becomes the tool, whose ID the mounted /proc below
+  # shows.
+  local outer=(${guard[@]+"${guard[@]}"} ${terminal[@]+"${terminal[@]}"})
   case $mode in
-  live) ${guard[@]+"${guard[@]}"} "${command[@]}" 2>"$tmp/got.err" ;;
-  copy) (cd "$tmp/case" && exec ${guard[@]+"${guard[@]}"} "${command[@]}" 2>"$tmp/got.err") ;;
+  live) ${outer[@]+"${outer[@]}"} "${command[@]}" 2>"$tmp/got.err" ;;
+  copy) (cd "$tmp/case" && exec ${outer[@]+"${outer[@]}"} "${command[@]}" 2>"$tmp/got.err") ;;
   mounted)
     # /proc is a tmpfs holding meminfo, a link to the case's entry (which
     # dangles when there is none), and the process's own entries, which a
     # sanitizer build reads; the real /proc stays reachable at $tmp/proc.
     # shellcheck disable=SC2016 # the inner shell expands its own arguments
-    ${guard[@]+"${guard[@]}"} "${private[@]}" sh -c 'mount --bind /proc "$1" &&
+    ${outer[@]+"${outer[@]}"} "${private[@]}" sh -c 'mount --bind /proc "$1" &&
       mount -t tmpfs none /proc && ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
       ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \
       sh "$tmp/proc" "$tmp/case/meminfo" "${command[@]}" 2>"$tmp/got.err"
@@ -185,20 +225,28 @@ differ() {
 #   STDERR is written as the shipped tool says it, naming /proc/meminfo.
 #   stdout_to=WHERE before check sends stdout elsewhere: a device such as
 #   /dev/full, 'closed', or 'pipe', a pipe whose reader has gone; it is then
-#   not compared. stdout_to=room:N is a file that has room for N more bytes,
-#   and it must end up holding the first N bytes of STDOUT. ignoring=SIGNAL
-#   before check runs the tool with SIGNAL (PIPE or XFSZ) ignored, so that a
-#   write past the end fails instead of raising it.
+#   not compared. stdout_to=terminal is a terminal, compared as a file is.
+#   stdout_to=room:N is a file that has room for N more bytes, and it must
+#   end up holding the first N bytes of STDOUT. ignoring=SIGNAL before check
+#   runs the tool with SIGNAL (PIPE or XFSZ) ignored, so that a write past
+#   the end fails instead of raising it.
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
-  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0 block
+  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0 block terminal=()
   read -r -a argv <<<"$args"
+  if [[ $to == terminal ]]; then
+    if ! python3 -c 'import os; os.openpty()' >"$tmp/log" 2>&1; then
+      unmet "$name" "no pseudo-terminal to run the tool on (python3's pty): $(tail -n 1 "$tmp/log")"
+      return
+    fi
+    terminal=("${on_terminal[@]}")
+  fi
   stand "$meminfo"
   [[ $mode == copy ]] && want_err=${want_err//\/proc\/meminfo/meminfo}
   printf '%b' "$want_out" >"$tmp/want.out"
   printf '%b' "$want_err" >"$tmp/want.err"
   case $to in
-  '') run "${argv[@]}" >"$tmp/got.out" || status=$? ;;
+  '' | terminal) run "${argv[@]}" >"$tmp/got.out" || status=$? ;;
   closed) run "${argv[@]}" >&- || status=$? ;;
   pipe)
     # A FIFO opened for reading and writing lets its write end be opened
@@ -223,7 +271,7 @@ check() {
   esac
   ((${#guard[@]} == 0 || status != 124)) || diffs+=("still reading after 30 s: stopped")
   unstand
-  if [[ $to == '' || $to == room:* ]] && ! cmp -s "$tmp/want.out" "$tmp/got.out"; then
+  if [[ $to == '' || $to == terminal || $to == room:* ]] && ! cmp -s "$tmp/want.out" "$tmp/got.out"; then
     wrong+=(stdout)
     diffs+=("$(differ out)")
   fi

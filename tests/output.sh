@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Output that cannot be written, whole or in part, is a failure: a script
-# must not take an empty or a cut-off answer for the figure.
+# Where stdout goes. A terminal gets what a pipe gets. Output that cannot be
+# written, whole or in part, is a failure: a script must not take an empty or
+# a cut-off answer for the figure.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 
 m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
 w='talvomeminfo: write error:'
 
+# People type the tool at a terminal, and docker run -t and ssh -t give
+# scripts one too.
+#
 # room:N is a file with room for N more bytes: 60 takes the first usage line
 # and part of the second, 174 all the usage text (196 bytes) but its last
 # line (22), and 2 takes "30" of "3000\n". Where the signal is at its
 # default, as in a script, a write past the end raises it and kills the tool
 # without a word: the shell's status is 128 plus its number.
 #                                      name                                args meminfo stdout   stderr                         status
+stdout_to=terminal               check 'a figure on a terminal'            -fg "$m" '2\n'   ''                             0
+stdout_to=terminal               check '-h on a terminal'                  -h "$m" "$usage" ''                             0
 stdout_to=/dev/full              check 'a figure to a full device'         '' "$m" ''       "$w No space left on device\n" 2
 stdout_to=/dev/full              check '-h to a full device'               -h "$m" ''       "$w No space left on device\n" 2
 stdout_to=/dev/full              check '-x to a full device: still 1'      -x "$m" ''       ''                             1
