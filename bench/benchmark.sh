@@ -12,6 +12,13 @@ command -v valgrind >/dev/null || { echo "benchmark: valgrind is needed" >&2; ex
 # install_manifest.txt included, is left as it was.
 tool=$build/meminfo/talvomeminfo
 [[ -x $tool ]] || { echo "benchmark: $tool is not built" >&2; exit 1; }
+# It measures a plain build's start-up: one built with a sanitizer does not
+# start under valgrind, and would measure its runtime if it did.
+if ! valgrind -q "$tool" >/dev/null 2>&1; then
+  echo "benchmark: $tool does not run under valgrind, as a sanitizer build does not;" \
+    "it measures a plain build only, such as build or build/release" >&2
+  exit 1
+fi
 instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
     sed -n 's/.*Collected : //p'

@@ -13,13 +13,19 @@ set -u
 # translates or orders in its own way; the tool runs in C too, but for a
 # locale run.
 export LC_ALL=C
+if (($# < 2)) || [[ ! $1 =~ ^(copy|mounted|live)$ ]]; then
+  echo "usage: bash $0 copy|mounted|live TOOL [ARG...] (CONTRIBUTING.md shows a run by hand)" >&2
+  exit 2
+fi
+# absolute PATH: PATH from /, for a tool that runs in a directory of its own.
+absolute() { if [[ $1 == /* ]]; then echo "$1"; else echo "$PWD/$1"; fi; }
 mode=$1
-tool=$2
-[[ $tool == /* ]] || tool=$PWD/$tool # the copy runs in a directory of its own
+tool=$(absolute "$2")
 fixtures=$(dirname "${BASH_SOURCE[0]}")/fixtures
-# Scratch space in the working directory, which CTest makes the build tree:
-# the install test runs what it installs, and TMPDIR may be mounted noexec.
-tmp=$(mktemp -d "$PWD/scratch.XXXXXX")
+# Scratch space beside the tool, in the build tree, whoever runs the script
+# and from wherever: the install test runs what it installs, and TMPDIR may
+# be mounted noexec.
+tmp=$(mktemp -d "${tool%/*}/scratch.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 passed=0
 failed=0

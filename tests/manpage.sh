@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The man page renders cleanly, documents the options that the usage text
-# lists, no more and no fewer, and names the version the project declares.
+# The man page renders cleanly and fits a terminal of 80 columns; it
+# documents the options that the usage text lists, no more and no fewer, and
+# names the version the project declares. Run as: manpage.sh live TOOL PAGE
+# VERSION.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 page=$3
@@ -17,6 +19,11 @@ expect 'renders with no warning' 'status 0' "status $status${warnings:+, $warnin
 usage=$("$tool" -h | sed -n 's/^\t-\([a-z]\) .*/\1/p' | tr -d '\n')
 page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;s/^\.B \\-\([a-z]\)$/\1/p;}}' "$page" | tr -d '\n')
 expect "the page's options are the usage text's" "${usage:-(no usage text from -h)}" "$page_options"
+
+# As man shows it at MANWIDTH=80, where man-db leaves groff its own line
+# length: the lines that groff fills fit, and an example's must too.
+text=$(groff -man -Tascii -P-cbou "$page" 2>&1)
+expect 'every line fits in 80 columns' '' "$(awk 'length > 80' <<<"$text")"
 
 # .TH title section date source: the source, in the footer, is the version.
 expect 'the footer names the version' "talvomeminfo $version" \
