@@ -98,8 +98,8 @@ def line(rng):
     if kind == 2:
         return rng.choice(["", blanks(rng)]) + label(rng) + rng.choice(["", blanks(rng)])
     text = rng.choice(["", "", blanks(rng)]) + label(rng) + blanks(rng) + amount(rng)
-    if rng.randrange(3):
-        text += blanks(rng) + "kB"
+    if rng.randrange(3):  # the kernel's unit, or another that must not count
+        text += blanks(rng) + rng.choice(["kB", "kB", "MB", "GB"])
     if not rng.randrange(4):
         text += blanks(rng) + rng.choice(["more words", "12345", "-1", "kB kB"])
     if not rng.randrange(5):

@@ -33,6 +33,7 @@ check 'labels are not looked at: total'          ''    'Free: 2048 kB\nTotal: 10
 check 'labels are not looked at: free'           -f    'Free: 2048 kB\nTotal: 1024 kB\n'          '1\n'                 ''                             0
 check 'blanks and tabs around the words'         -f    'MemTotal: 2048 kB\n \t MemFree:\t\t1024\tkB\n' '1\n'            ''                             0
 check 'words after the amount'                   ''    'MemTotal: 2048 kB and more\n'             '2\n'                 ''                             0
+check 'a unit after the amount is not read'      -f    'MemTotal: 2048 kB\nMemFree: 2048 MB\n'    '2\n'                 ''                             0
 check 'the unit against the amount'              ''    'MemTotal: 2048kB\n'                       '2\n'                 ''                             0
 check 'a dot ends the amount, in any locale'     ''    'MemTotal: 2.048 kB\n'                     '0\n'                 ''                             0
 check 'a plus sign'                              ''    'MemTotal: +2048 kB\n'                     '2\n'                 ''                             0
