@@ -70,6 +70,11 @@ finish() {
   ((${#unmet[@]} == 0)) || skip "$(printf '%s; ' "${unmet[@]}")"
 }
 
+# runpath ELF: its run paths, one line each, as the loader reads them.
+runpath() {
+  readelf -d "$1" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p'
+}
+
 # A private mount namespace: root has one of its own, and needs no user
 # namespace, in which it would have no rights over files whose owner is not
 # mapped there (a checkout in another user's 0700 home); any other user

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The man page renders cleanly and fits a terminal of 80 columns; it
-# documents the options that the usage text lists, no more and no fewer, and
-# names the version the project declares. Run as: manpage.sh live TOOL PAGE
-# VERSION.
+# documents the options that the usage text lists, no more and no fewer,
+# names the version the project declares, and in FILES the run path that
+# the executable has. Run as: manpage.sh live TOOL PAGE VERSION.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
 page=$3
@@ -24,6 +24,11 @@ expect "the page's options are the usage text's" "${usage:-(no usage text from -
 # length: the lines that groff fills fit, and an example's must too.
 text=$(groff -man -Tascii -P-cbou "$page" 2>&1)
 expect 'every line fits in 80 columns' '' "$(awk 'length > 80' <<<"$text")"
+
+# Whoever can write in a directory of the run path can run code in every
+# run of the tool, so FILES must name the one the executable has, or none.
+expect "FILES names the executable's run path" "$(runpath "$tool")" \
+  "$(sed -n '/^FILES$/,/^[A-Z]/s/^       \(\/[^ ]*\)$/\1/p' <<<"$text" | grep -vx /proc/meminfo)"
 
 # .TH title section date source: the source, in the footer, is the version.
 expect 'the footer names the version' "talvomeminfo $version" \
