@@ -4,8 +4,10 @@
 # exactly what was built and configured, hardened as distributions build
 # their binaries, with the run path it was configured for. And fresh trees:
 # with no flags, an optimised build that installs into the product's tree,
-# with the C++ runtime linked in and the product's run path; configured for
-# another prefix, a run path of the packager's, or none, each what it says.
+# with the C++ runtime linked in and the product's run path, whose install
+# by the README's own lines every user can use and the README's lines
+# remove; configured for another prefix, a run path of the packager's, or
+# none, each what it says.
 # Run as: install.sh live TOOL SOURCE_DIR BUILD_DIR PREFIX BINDIR MANDIR PAGE,
 # the three after the build directory as the build under test has them (the
 # directories relative to the prefix, as GNUInstallDirs gives them), and
@@ -144,6 +146,73 @@ fresh() {
   fi
 }
 
+# The README's lines for an install into /usr/local/talvo, as it gives
+# them, run against the fresh tree as its `build`.
+readme() {
+  local install_line path_line repair_line removal_lines line
+  sed -n '/^## Installing/,/^## /s/^    //p' "$source/README.md" >"$tmp/readme.lines"
+  install_line=$(grep -xE 'cmake --install build( +#.*)?' "$tmp/readme.lines")
+  path_line=$(grep '^export PATH=' "$tmp/readme.lines")
+  repair_line=$(grep 'chmod' "$tmp/readme.lines")
+  removal_lines=$(grep -E '^rm |rmdir' "$tmp/readme.lines")
+  for line in install_line path_line repair_line removal_lines; do
+    if [[ -z ${!line} ]]; then
+      fail "README: its ${line%_*} line" "none among:" "$(cat "$tmp/readme.lines")"
+      return
+    fi
+  done
+  # They need a /usr/local of their own: a tmpfs in a private mount
+  # namespace, root's own or a user's inside a user namespace, as the
+  # tables make one for /proc. What it hides must not be needed.
+  local private=(unshare -m) need hidden=()
+  unshare -m true 2>/dev/null || private=(unshare -rm)
+  for need in "$source" "$fresh" "$(command -v cmake)" "$(command -v bash)"; do
+    [[ $(readlink -f "$need")/ != /usr/local/* ]] || hidden+=("$need")
+  done
+  if ((${#hidden[@]})); then
+    unmet "README's install lines" "they hide /usr/local, which holds what they need: ${hidden[*]}"
+    return
+  fi
+  if ! "${private[@]}" mount -t tmpfs tmpfs /usr/local >"$tmp/log" 2>&1; then
+    unmet "README's install lines" "no private /usr/local here (${private[*]}): $(tail -n 1 "$tmp/log")"
+    return
+  fi
+  # An ordinary user runs the tool and reads its page where the PATH line
+  # finds them, as man-db finds a page in the share/man beside a bin on
+  # PATH; where the suite runs as root, that user is nobody.
+  local user=() use
+  ((EUID != 0)) || user=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
+  # shellcheck disable=SC2016 # the user's shell expands it
+  use='command -v talvomeminfo && talvomeminfo && bin=$(dirname "$(command -v talvomeminfo)") &&
+    head -c 3 "${bin%/bin}/share/man/man1/talvomeminfo.1"'
+  mkdir "$tmp/readme" && ln -s "$fresh" "$tmp/readme/build"
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
+  "${private[@]}" bash -c '
+    out=$1 install=$2 path=$3 repair=$4 removal=$5 use=$6
+    shift 6
+    tree() { find /usr/local -mindepth 1 -printf "%m %y %P\n" | sort -k 3; }
+    mount -t tmpfs -o mode=755 tmpfs /usr/local && cd "$out" || exit
+    # An install made earlier by a CMake that left its directories to the
+    # umask, mended as the README says.
+    (umask 077 && mkdir -p /usr/local/talvo/bin /usr/local/talvo/share/man/man1)
+    bash -c "$repair" && tree >repaired
+    rm -rf /usr/local/talvo
+    (umask 077 && bash -c "$install") >log 2>&1 && tree >installed
+    (cd / && "$@" bash -c "$path && $use") >used 2>&1
+    while IFS= read -r line; do bash -c "$line" >>log 2>&1; done <<<"$removal"
+    tree >removed
+  ' bash "$tmp/readme" "$install_line" "$path_line" "$repair_line" "$removal_lines" "$use" \
+    ${user[@]+"${user[@]}"} >"$tmp/log" 2>&1
+  expect "README: its repair line makes an earlier install's directories 755" \
+    "$(layout talvo bin share/man | grep ' d ')" "$(cat "$tmp/readme/repaired" 2>&1)"
+  expect "README: its install line, under umask 077" "$(layout talvo bin share/man)" \
+    "$(cat "$tmp/readme/installed" 2>&1)"
+  expect "README: its PATH line finds the tool and its page${user[0]:+, for nobody}" \
+    "$(printf '%s\n' /usr/local/talvo/bin/talvomeminfo "$((kb / 1024))" .TH)" \
+    "$(cat "$tmp/readme/used" 2>&1)"
+  expect "README: its removal lines leave nothing behind" '' "$(cat "$tmp/readme/removed" 2>&1)"
+}
+
 if fresh 'fresh configure and build'; then
   expect 'fresh configure: a Release build' Release "$(cache "$fresh" CMAKE_BUILD_TYPE)"
   expect 'fresh configure: installs into /usr/local/talvo' /usr/local/talvo \
@@ -174,6 +243,7 @@ if fresh 'fresh configure and build'; then
   else
     echo "# the build under test is configured otherwise than a fresh tree: not compared with it"
   fi
+  readme
 fi
 
 # A packager's prefix changes where the tool goes, not whom it trusts.
