@@ -27,8 +27,11 @@ expect 'every line fits in 80 columns' '' "$(awk 'length > 80' <<<"$text")"
 
 # Whoever can write in a directory of the run path can run code in every
 # run of the tool, so FILES must name the one the executable has, or none.
-expect "FILES names the executable's run path" "$(runpath "$tool")" \
-  "$(sed -n '/^FILES$/,/^[A-Z]/s/^       \(\/[^ ]*\)$/\1/p' <<<"$text" | grep -vx /proc/meminfo)"
+# Its entries are the lines indented as its first; groff's indentation
+# differs from one version to the next.
+files=$(awk '/^FILES$/ { on = 1; next } on && /^[^ ]/ { exit }
+  on && NF { match($0, /^ */); if (!tag) tag = RLENGTH; if (RLENGTH == tag) print $1 }' <<<"$text")
+expect "FILES names the executable's run path" "$(runpath "$tool")" "$(grep -vx /proc/meminfo <<<"$files")"
 
 # .TH title section date source: the source, in the footer, is the version.
 expect 'the footer names the version' "talvomeminfo $version" \
