@@ -164,8 +164,8 @@ readme() {
   # They need a /usr/local of their own: a tmpfs in a private mount
   # namespace, root's own or a user's inside a user namespace, as the
   # tables make one for /proc. What it hides must not be needed.
-  local private=(unshare -m) need hidden=()
-  unshare -m true 2>/dev/null || private=(unshare -rm)
+  local private need hidden=()
+  private_namespace
   for need in "$source" "$fresh" "$(command -v cmake)" "$(command -v bash)"; do
     [[ $(readlink -f "$need")/ != /usr/local/* ]] || hidden+=("$need")
   done
@@ -189,19 +189,19 @@ readme() {
   # shellcheck disable=SC2016 # the inner shell expands its own arguments
   "${private[@]}" bash -c '
     out=$1 install=$2 path=$3 repair=$4 removal=$5 use=$6
-    shift 6
-    tree() { find /usr/local -mindepth 1 -printf "%m %y %P\n" | sort -k 3; }
+    eval "$7" # tree, as above
+    shift 7
     mount -t tmpfs -o mode=755 tmpfs /usr/local && cd "$out" || exit
     # An install made earlier by a CMake that left its directories to the
     # umask, mended as the README says.
     (umask 077 && mkdir -p /usr/local/talvo/bin /usr/local/talvo/share/man/man1)
-    bash -c "$repair" && tree >repaired
+    bash -c "$repair" && tree /usr/local >repaired
     rm -rf /usr/local/talvo
-    (umask 077 && bash -c "$install") >log 2>&1 && tree >installed
+    (umask 077 && bash -c "$install") >log 2>&1 && tree /usr/local >installed
     (cd / && "$@" bash -c "$path && $use") >used 2>&1
     while IFS= read -r line; do bash -c "$line" >>log 2>&1; done <<<"$removal"
-    tree >removed
-  ' bash "$tmp/readme" "$install_line" "$path_line" "$repair_line" "$removal_lines" "$use" \
+    tree /usr/local >removed
+  ' bash "$tmp/readme" "$install_line" "$path_line" "$repair_line" "$removal_lines" "$use" "$(declare -f tree)" \
     ${user[@]+"${user[@]}"} >"$tmp/log" 2>&1
   expect "README: its repair line makes an earlier install's directories 755" \
     "$(layout talvo bin share/man | grep ' d ')" "$(cat "$tmp/readme/repaired" 2>&1)"

@@ -75,13 +75,17 @@ runpath() {
   readelf -d "$1" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p'
 }
 
-# A private mount namespace: root has one of its own, and needs no user
-# namespace, in which it would have no rights over files whose owner is not
-# mapped there (a checkout in another user's 0700 home); any other user
+# private_namespace: sets private to the command that runs the rest of its
+# line in a private mount namespace. Root has one of its own, and needs no
+# user namespace, in which it would have no rights over files whose owner is
+# not mapped there (a checkout in another user's 0700 home); any other user
 # gets one inside a user namespace of their own.
-if [[ $mode == mounted ]]; then
+private_namespace() {
   private=(unshare -m)
   unshare -m true 2>/dev/null || private=(unshare -rm)
+}
+if [[ $mode == mounted ]]; then
+  private_namespace
   mkdir "$tmp/proc"
   "${private[@]}" mount --bind /proc "$tmp/proc" >"$tmp/log" 2>&1 ||
     skip "this machine gives no private mount namespace to bind /proc in (${private[*]}): $(tail -n 1 "$tmp/log")"
