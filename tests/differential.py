@@ -25,7 +25,8 @@ import re
 import subprocess
 import sys
 import tempfile
-from concurrent.futures import ThreadPoolExecutor
+import functools
+from concurrent.futures import ProcessPoolExecutor
 
 U64_MAX = 2**64 - 1
 PATH = "meminfo"  # what the tests' copy of the tool reads and names in its errors
@@ -154,10 +155,13 @@ def main():
             f"differential.py: {options.tool} does not read ./{PATH}: give it the tests' copy,"
             " build/tests/talvomeminfo-cwd"
         )
-    with tempfile.TemporaryDirectory() as workdir, ThreadPoolExecutor(
+    # Worker processes, not threads: each run is a process to start, and
+    # threads of one interpreter start them one at a time.
+    with tempfile.TemporaryDirectory() as workdir, ProcessPoolExecutor(
         max_workers=os.cpu_count() or 2
     ) as pool:
-        results = pool.map(lambda case: run(tool, case, options.seed, workdir), range(options.cases))
+        work = functools.partial(run, tool, seed=options.seed, workdir=workdir)
+        results = pool.map(work, range(options.cases), chunksize=10)
         failures = [failure for result in results for failure in result]
     for failure in failures:
         print(failure)

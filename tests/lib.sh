@@ -19,14 +19,26 @@ if (($# < 2)) || [[ ! $1 =~ ^(copy|mounted|live)$ ]]; then
 fi
 # absolute PATH: PATH from /, for a tool that runs in a directory of its own.
 absolute() { if [[ $1 == /* ]]; then echo "$1"; else echo "$PWD/$1"; fi; }
+# env "${as_command[@]}" PATH ARG...: runs PATH, even where a directory on
+# the way to it has an = in its name, which env would take for a variable.
+# shellcheck disable=SC2016 # the shell that runs PATH expands these
+as_command=(/bin/sh -c 'exec "$0" "$@"')
 mode=$1
 tool=$(absolute "$2")
 fixtures=$(dirname "${BASH_SOURCE[0]}")/fixtures
 # Scratch space beside the tool, in the build tree, whoever runs the script
-# and from wherever: the install test runs what it installs, and TMPDIR may
+# and from wherever: the install tests run what they install, and TMPDIR may
 # be mounted noexec.
-tmp=$(mktemp -d "${tool%/*}/scratch.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# A script that runs again in a mount namespace of its own passes its
+# scratch directory on in TALVOMEMINFO_TEST_SCRATCH: that run keeps it, and
+# the first removes it once the namespace, and what was mounted there, is
+# gone.
+if [[ -n ${TALVOMEMINFO_TEST_SCRATCH:-} ]]; then
+  tmp=$TALVOMEMINFO_TEST_SCRATCH
+else
+  tmp=$(mktemp -d "${tool%/*}/scratch.XXXXXX")
+  trap 'rm -rf "$tmp"' EXIT
+fi
 passed=0
 failed=0
 unmet=()
@@ -52,6 +64,27 @@ skip() {
   exit 77
 }
 
+# The needs, their probes and what each costs, are in needs.sh.
+# shellcheck source-path=SCRIPTDIR source=needs.sh
+. "$(dirname "${BASH_SOURCE[0]}")/needs.sh"
+
+# need NAME: the script cannot run without the need NAME: it skips where
+# that is not met.
+need() {
+  local why
+  why=$(unmet_need "$1")
+  [[ -z $why ]] || skip "$why"
+}
+
+# lacks NAME: true where the need NAME is not met, with lacking saying what
+# lacks, for a row that cannot run without it; each need is probed once.
+declare -A lacked
+lacks() {
+  [[ -v lacked[$1] ]] || lacked[$1]=$(unmet_need "$1")
+  lacking=${lacked[$1]}
+  [[ -n $lacking ]]
+}
+
 # expect NAME WANT GOT: one check of a computed value.
 expect() {
   if [[ $3 == "$2" ]]; then pass "$1"; else fail "$1" "want: $2" "got:  $3"; fi
@@ -70,33 +103,84 @@ finish() {
   ((${#unmet[@]} == 0)) || skip "$(printf '%s; ' "${unmet[@]}")"
 }
 
-# runpath ELF: its run paths, one line each, as the loader reads them.
+# runpath ELF: the run path in ELF's dynamic section, as "RUNPATH DIRS"; an
+# "RPATH DIRS" is the older tag, which the loader searches even before
+# LD_LIBRARY_PATH. Nothing where there is neither.
 runpath() {
-  readelf -d "$1" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]$/\2/p'
+  readelf -dW "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)) .*\[\(.*\)\]$/\1 \2/p'
 }
 
-# private_namespace: sets private to the command that runs the rest of its
-# line in a private mount namespace. Root has one of its own, and needs no
-# user namespace, in which it would have no rights over files whose owner is
-# not mapped there (a checkout in another user's 0700 home); any other user
-# gets one inside a user namespace of their own.
-private_namespace() {
-  private=(unshare -m)
-  unshare -m true 2>/dev/null || private=(unshare -rm)
+# tree DIR: everything under DIR, whatever its type, a line each: mode,
+# type (d, f, l...) and path.
+tree() { find "$1" -mindepth 1 -printf '%m %y %P\n' | sort -k 3; }
+
+# layout PREFIX BINDIR MANDIR: what an install into PREFIX, given from /,
+# must make there, as tree prints it: directories every user may enter, a
+# tool every user may run and a page every user may read; only their owner
+# may change them.
+layout() {
+  local top=${1#/} dir
+  top=${top:+$top/}
+  {
+    for dir in "$top$2" "$top$3/man1"; do
+      while [[ $dir == */* ]]; do
+        echo "755 d $dir"
+        dir=${dir%/*}
+      done
+      echo "755 d $dir"
+    done
+    echo "755 f $top$2/talvomeminfo"
+    echo "644 f $top$3/man1/talvomeminfo.1"
+  } | sort -u -k 3
 }
+
+# compiled TREE OBJECT: the command that compiled OBJECT, an object file of
+# the build tree TREE, as TREE's compile_commands.json gives it: first the
+# directory it ran in, then its words up to its -o, a line each (the
+# compiler, the definitions and the flags).
+compiled() {
+  local object=/${2##*/CMakeFiles/} entry words word
+  # The entry's directory and command, each a JSON string on a line of its
+  # own; the command is quoted for a POSIX shell, which eval undoes.
+  entry=$(awk -v object="$object " '/^  "directory": / { dir = $0 }
+    /^  "command": / && index($0, object) { print dir; print; exit }' "$1/compile_commands.json" |
+    sed -E 's/^  "[a-z]+": "(.*)",?$/\1/; s/\\(["\\])/\1/g')
+  [[ -n $entry ]] || return
+  sed -n 1p <<<"$entry"
+  eval "words=($(sed -n 2p <<<"$entry"))"
+  for word in "${words[@]}"; do
+    [[ $word != -o ]] || break
+    printf '%s\n' "$word"
+  done
+}
+
+# rendered PAGE: the man page PAGE as man shows it at MANWIDTH=80, where
+# man-db leaves groff its own line length, in plain text.
+rendered() { groff -man -Tascii -P-cbou "$1" 2>&1; }
+
+# files: the entries of FILES in the rendered page on stdin, a line each.
+# They are the lines indented as the first, for groff indents them
+# differently from one version to the next.
+files() {
+  awk '/^FILES$/ { on = 1; next } on && /^[^ ]/ { exit }
+    on && NF { match($0, /^ */); if (!tag) tag = RLENGTH; if (RLENGTH == tag) print $1 }'
+}
+
 if [[ $mode == mounted ]]; then
+  need namespace
   private_namespace
   mkdir "$tmp/proc"
-  "${private[@]}" mount --bind /proc "$tmp/proc" >"$tmp/log" 2>&1 ||
-    skip "this machine gives no private mount namespace to bind /proc in (${private[*]}): $(tail -n 1 "$tmp/log")"
 fi
 
 # A locale run builds its locale with localedef, as any user may, so that it
-# does not depend on what the machine has generated; LOCPATH finds it.
-# Under POSIXLY_CORRECT, localedef fails on the warnings that Debian's own
-# locale sources give.
+# does not depend on what the machine has generated; LOCPATH finds it. The
+# tool writes ASCII only, so a locale's character set shows in nothing it
+# prints: de_DE.ISO-8859-1 groups digits as de_DE.UTF-8 does, and builds in
+# a third of the time. Under POSIXLY_CORRECT, localedef fails on the
+# warnings that Debian's own locale sources give.
 tool_locale=()
 if [[ -n ${TALVOMEMINFO_TEST_LOCALE:-} ]]; then
+  need locales
   locale=$TALVOMEMINFO_TEST_LOCALE
   mkdir "$tmp/locale"
   env -u POSIXLY_CORRECT localedef -i "${locale%.*}" -f "${locale#*.}" \
@@ -159,20 +243,22 @@ unstand() {
   writer='' guard=()
 }
 
-# on_terminal COMMAND...: COMMAND with a pseudo-terminal that Python holds
-# for its stdout (stdout_to=terminal), and its stderr as it was. What it
-# writes there comes out on Python's stdout, each "\r\n" that the terminal
-# makes of a "\n" turned back, to compare with what a pipe gets; a signal
-# that ends it is reported as a shell reports one, 128 plus its number.
-# Python ignores SIGPIPE and SIGXFSZ, which run's env resets for the tool.
-on_terminal=(python3 -c '
+# PYTHON "${on_terminal[@]}" FD FILE COMMAND...: COMMAND with a pseudo-terminal
+# that Python holds on its stdout (FD 1) or its stderr (FD 2), the other as
+# it was. What
+# it writes there goes to FILE, each "\r\n" that the terminal makes of a
+# "\n" turned back, to compare with what a pipe gets; a signal that ends it
+# is reported as a shell reports one, 128 plus its number. Python ignores
+# SIGPIPE and SIGXFSZ, which run's env resets for the tool.
+on_terminal=(-c '
 import os, pty, sys
-err = os.dup(2)
+on, capture, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
+other = os.dup(3 - on)
 pid, terminal = pty.fork()
 if pid == 0:
-    os.dup2(err, 2)
-    os.close(err)
-    os.execvp(sys.argv[1], sys.argv[1:])
+    os.dup2(other, 3 - on)
+    os.close(other)
+    os.execvp(command[0], command)
 out = b""
 while True:
     try:
@@ -182,26 +268,30 @@ while True:
     if not chunk:
         break
     out += chunk
-sys.stdout.buffer.write(out.replace(b"\r\n", b"\n"))
+with open(capture, "wb") as file:
+    file.write(out.replace(b"\r\n", b"\n"))
 code = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
 sys.exit(code if code >= 0 else 128 - code)
 ')
 
 # run ARGS...: the tool, with $tmp/case/meminfo as its /proc/meminfo and its
-# stderr in $tmp/got.err; in the locale run's locale; with SIGPIPE and
-# SIGXFSZ at their defaults whatever this shell inherited, or the one that
-# ignoring=SIGNAL names ignored; on a terminal, where check says so; under
-# stand's guard, if it set one.
+# stderr in $tmp/got.err (or on a terminal); in the locale run's locale;
+# with SIGPIPE and SIGXFSZ at their defaults whatever this shell inherited,
+# or the one that ignoring=SIGNAL names ignored; on a terminal, where check
+# says so; under stand's guard, if it set one.
 run() {
   local command=(env --default-signal=PIPE --default-signal=XFSZ ${ignoring:+"--ignore-signal=$ignoring"}
-    ${tool_locale[@]+"${tool_locale[@]}"} "$tool" "$@")
+    ${tool_locale[@]+"${tool_locale[@]}"} "${as_command[@]}" "$tool" "$@")
   # The guard and the terminal come first, so that the process that the
   # last of them starts becomes the tool, whose ID the mounted /proc below
   # shows.
   local outer=(${guard[@]+"${guard[@]}"} ${terminal[@]+"${terminal[@]}"})
+  # Where the terminal holds the tool's stderr, the wrapper's own goes aside.
+  local err=$tmp/got.err
+  [[ ${terminal_fd:-} != 2 ]] || err=$tmp/wrapper.err
   case $mode in
-  live) ${outer[@]+"${outer[@]}"} "${command[@]}" 2>"$tmp/got.err" ;;
-  copy) (cd "$tmp/case" && exec ${outer[@]+"${outer[@]}"} "${command[@]}" 2>"$tmp/got.err") ;;
+  live) ${outer[@]+"${outer[@]}"} "${command[@]}" 2>"$err" ;;
+  copy) (cd "$tmp/case" && exec ${outer[@]+"${outer[@]}"} "${command[@]}" 2>"$err") ;;
   mounted)
     # /proc is a tmpfs holding meminfo, a link to the case's entry (which
     # dangles when there is none), and the process's own entries, which a
@@ -210,7 +300,7 @@ run() {
     ${outer[@]+"${outer[@]}"} "${private[@]}" sh -c 'mount --bind /proc "$1" &&
       mount -t tmpfs none /proc && ln -s "$1/self" /proc/self && ln -s "$1/$$" "/proc/$$" &&
       ln -s "$2" /proc/meminfo && shift 2 && exec "$@"' \
-      sh "$tmp/proc" "$tmp/case/meminfo" "${command[@]}" 2>"$tmp/got.err"
+      sh "$tmp/proc" "$tmp/case/meminfo" "${command[@]}" 2>"$err"
     ;;
   esac
 }
@@ -240,28 +330,37 @@ differ() {
 #   STDERR is written as the shipped tool says it, naming /proc/meminfo.
 #   stdout_to=WHERE before check sends stdout elsewhere: a device such as
 #   /dev/full, 'closed', or 'pipe', a pipe whose reader has gone; it is then
-#   not compared. stdout_to=terminal is a terminal, compared as a file is.
+#   not compared. stdout_to=terminal is a terminal, compared as a file is,
+#   and so is stderr_to=terminal for stderr.
 #   stdout_to=room:N is a file that has room for N more bytes, and it must
 #   end up holding the first N bytes of STDOUT. ignoring=SIGNAL before check
 #   runs the tool with SIGNAL (PIPE or XFSZ) ignored, so that a write past
 #   the end fails instead of raising it.
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
-  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0 block terminal=()
+  local to=${stdout_to:-} status=0 wrong=() diffs=() argv room=0 block terminal=() terminal_fd=''
   read -r -a argv <<<"$args"
-  if [[ $to == terminal ]]; then
-    if ! python3 -c 'import os; os.openpty()' >"$tmp/log" 2>&1; then
-      unmet "$name" "no pseudo-terminal to run the tool on (python3's pty): $(tail -n 1 "$tmp/log")"
+  [[ $to != terminal ]] || terminal_fd=1
+  [[ ${stderr_to:-} != terminal ]] || terminal_fd=2
+  if [[ -n $terminal_fd ]]; then
+    if lacks pty; then
+      unmet "$name" "$lacking"
       return
     fi
-    terminal=("${on_terminal[@]}")
+    # The interpreter itself, found once: a version manager's shim on PATH
+    # (pyenv's) costs a start-up of its own at every run.
+    python=${python:-$(python3 -c 'import sys; print(sys.executable)')}
+    terminal=("$python" "${on_terminal[@]}" "$terminal_fd" "$tmp/got.$( ((terminal_fd == 1)) && echo out || echo err)")
   fi
   stand "$meminfo"
+  # Nothing of the row before may pass for this one's.
+  rm -f "$tmp/got.out" "$tmp/got.err"
   [[ $mode == copy ]] && want_err=${want_err//\/proc\/meminfo/meminfo}
   printf '%b' "$want_out" >"$tmp/want.out"
   printf '%b' "$want_err" >"$tmp/want.err"
   case $to in
-  '' | terminal) run "${argv[@]}" >"$tmp/got.out" || status=$? ;;
+  '') run "${argv[@]}" >"$tmp/got.out" || status=$? ;;
+  terminal) run "${argv[@]}" >"$tmp/wrapper.out" || status=$? ;;
   closed) run "${argv[@]}" >&- || status=$? ;;
   pipe)
     # A FIFO opened for reading and writing lets its write end be opened

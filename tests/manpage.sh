@@ -8,7 +8,7 @@
 page=$3
 version=$4
 
-command -v groff >/dev/null || skip "groff is missing"
+need groff
 
 status=0
 warnings=$(groff -man -ww -z "$page" 2>&1) || status=$?
@@ -20,18 +20,16 @@ usage=$("$tool" -h | sed -n 's/^\t-\([a-z]\) .*/\1/p' | tr -d '\n')
 page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;s/^\.B \\-\([a-z]\)$/\1/p;}}' "$page" | tr -d '\n')
 expect "the page's options are the usage text's" "${usage:-(no usage text from -h)}" "$page_options"
 
-# As man shows it at MANWIDTH=80, where man-db leaves groff its own line
-# length: the lines that groff fills fit, and an example's must too.
-text=$(groff -man -Tascii -P-cbou "$page" 2>&1)
+# The lines that groff fills fit, and an example's must too.
+text=$(rendered "$page")
 expect 'every line fits in 80 columns' '' "$(awk 'length > 80' <<<"$text")"
 
 # Whoever can write in a directory of the run path can run code in every
-# run of the tool, so FILES must name the one the executable has, or none.
-# Its entries are the lines indented as its first; groff's indentation
-# differs from one version to the next.
-files=$(awk '/^FILES$/ { on = 1; next } on && /^[^ ]/ { exit }
-  on && NF { match($0, /^ */); if (!tag) tag = RLENGTH; if (RLENGTH == tag) print $1 }' <<<"$text")
-expect "FILES names the executable's run path" "$(runpath "$tool")" "$(grep -vx /proc/meminfo <<<"$files")"
+# run of the tool, so FILES must name the one the executable has, or none;
+# and the run path must be a DT_RUNPATH, which the loader searches after
+# LD_LIBRARY_PATH, as the page says.
+entries=$(files <<<"$text" | grep -vx /proc/meminfo)
+expect "FILES names the executable's run path" "${entries:+RUNPATH $entries}" "$(runpath "$tool")"
 
 # .TH title section date source: the source, in the footer, is the version.
 expect 'the footer names the version' "talvomeminfo $version" \

@@ -9,7 +9,8 @@ m='MemTotal: 3073023 kB\nMemFree: 1536999 kB\n'
 w='talvomeminfo: write error:'
 
 # People type the tool at a terminal, and docker run -t and ssh -t give
-# scripts one too.
+# scripts one too, on stdout and stderr alike: what a terminal gets must be
+# what a pipe gets, byte for byte, with no escape code for colour.
 #
 # room:N is a file with room for N more bytes: 60 takes the first usage line
 # and part of the second, 174 all the usage text (196 bytes) but its last
@@ -19,6 +20,8 @@ w='talvomeminfo: write error:'
 #                                      name                                args meminfo stdout   stderr                         status
 stdout_to=terminal               check 'a figure on a terminal'            -fg "$m" '2\n'   ''                             0
 stdout_to=terminal               check '-h on a terminal'                  -h "$m" "$usage" ''                             0
+stderr_to=terminal               check 'a message on a terminal'           '' ''   ''       "$e line 1 is missing\n"       2
+stdout_to=/dev/full stderr_to=terminal check 'a write error on a terminal' '' "$m" ''   "$w No space left on device\n" 2
 stdout_to=/dev/full              check 'a figure to a full device'         '' "$m" ''       "$w No space left on device\n" 2
 stdout_to=/dev/full              check '-h to a full device'               -h "$m" ''       "$w No space left on device\n" 2
 stdout_to=/dev/full              check '-x to a full device: still 1'      -x "$m" ''       ''                             1

@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# The shipped binary where it meets the system: under strace, the files that
-# each run opens and how, and what it writes, a line at a time; from the
-# symbols that its own code takes from outside, and from a run with every
-# name it holds set, that it reads nothing from the environment. Run as:
-# edge.sh live TOOL COPY OBJECT, COPY being the tests' copy of the tool and
-# OBJECT the tool's compiled source file.
+# What the shipped binary asks of the system, under strace: the files that
+# each run opens and how, and what it writes, a line at a time. Run as:
+# trace.sh live TOOL COPY, COPY being the tests' copy of the tool.
 # shellcheck source-path=SCRIPTDIR source=lib.sh
 . "$(dirname "$0")/lib.sh"
-copy=$(absolute "$3") object=$4
+copy=$(absolute "$3")
 
-strace -qq -o /dev/null true 2>/dev/null || skip "strace is missing or cannot trace here"
+need strace
 
 # LeakSanitizer cannot work under ptrace; the sanitizer build's leaks are
 # checked by its own run of the other tests.
@@ -76,23 +73,5 @@ out=/dev/full trace 'a write error: one line on stderr'  ''         "$reads"$'\n
 # is one write too.
 mkdir "$tmp/empty"
 in=$tmp/empty tool=$copy trace 'no file: one line on stderr' '' 'open "meminfo" O_RDONLY'$'\n''write 2 "talvomeminfo: meminfo: No such file or directory\n"'
-
-# The tool reads no variable of its own, whatever its name: its code calls
-# nothing that reads or changes the environment. The executable as a whole
-# may: the C library's getopt reads POSIXLY_CORRECT, and a C++ runtime linked
-# in may read variables of its own (libstdc++ 13's GLIBCXX_TUNABLES).
-expect "the tool's code takes nothing from the environment" '' \
-  "$(nm -u --format=posix "$object" | awk '{ print $1 }' | grep -i env)"
-
-# Nor, whatever its code calls, from a name it holds: with every identifier
-# in the executable set to a fixture of its own, the run prints what it
-# prints without them. The loader's variables and POSIXLY_CORRECT are
-# documented, and a sanitizer's runtime reads its own.
-printf 'MemTotal: 1024 kB\nMemFree: 1024 kB\n' >"$tmp/meminfo"
-mapfile -t names < <(strings -n 2 "$tool" | grep -oE '[A-Za-z_][A-Za-z0-9_]*' |
-  grep -vE '^(LD_|POSIXLY_CORRECT$|[A-Z]*SAN_)' | sort -u)
-plain=$("$tool" 2>&1; echo "status $?")
-set_all=$(env "${names[@]/%/=$tmp/meminfo}" "$tool" 2>&1; echo "status $?")
-expect "${#names[@]} names set, each to a file: the figure is the same" "$plain" "$set_all"
 
 finish

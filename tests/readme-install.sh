@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# The README's install section, as written: every command line that it
+# gives runs, with the default configuration's tree as the README's build,
+# under a umask that would keep what it makes from every other user, on what
+# users really have: an earlier install, and another tool's files beside the
+# tool's. Each exits, prints and leaves behind what its row says. The lines
+# get a /usr/local, /tmp and /opt of their own: overlays, in a private mount
+# namespace, that show what is there (a checkout in /usr/local/src, a cmake
+# in /usr/local/bin) and keep what the lines write. Run as:
+# readme-install.sh live TOOL README TREE.
+# shellcheck source-path=SCRIPTDIR source=lib.sh
+. "$(dirname "$0")/lib.sh"
+readme=$3 tree=$4
+
+# The script runs again in the namespace, as root of its own or as a user
+# in one.
+if [[ -z ${TALVOMEMINFO_TEST_SCRATCH:-} ]]; then
+  need overlay
+  private_namespace
+  "${private[@]}" env TALVOMEMINFO_TEST_SCRATCH="$tmp" bash "$0" "$@"
+  exit
+fi
+[[ -d $tree/meminfo ]] || fail 'the default tree' "$tree is missing: configuration-default did not make it"
+((failed == 0)) || finish
+
+# Overlays on the three, their upper layers in a tmpfs of their own. Where
+# the scratch directory or the tree lies under one of them, it is bound back
+# over its shadow, so that what is written there is real. Each is reached
+# through a descriptor held open on it, which also keeps a comma or a colon
+# in its path out of the overlay's options.
+mkdir "$tmp/layers"
+mount -t tmpfs tmpfs "$tmp/layers"
+exec 3<"$tmp" 4<"$tree" 5<"$tmp/layers"
+for dir in /usr/local /tmp /opt; do
+  layer=${dir//\//-}
+  mkdir "$tmp/layers/$layer" "$tmp/layers/$layer/upper" "$tmp/layers/$layer/work"
+  chmod --reference="$dir" "$tmp/layers/$layer/upper"
+  chown --reference="$dir" "$tmp/layers/$layer/upper" 2>/dev/null
+  mount -t overlay -o "lowerdir=$dir,upperdir=/proc/self/fd/5/$layer/upper,workdir=/proc/self/fd/5/$layer/work" \
+    overlay "$dir"
+  mount -c --rbind /proc/self/fd/3 "$tmp"
+done
+mount -c --rbind /proc/self/fd/4 "$tree"
+exec 3<&- 4<&- 5<&-
+
+mkdir "$tmp/readme"
+ln -s "$tree" "$tmp/readme/build"
+# The lines run as a user types them into a shell of their own: no DESTDIR
+# or CMAKE_INSTALL_MODE from the caller's environment reaches them.
+plain=(env -i PATH="$PATH" HOME="${HOME:-/}")
+lines=$(sed -n '/^## Installing/,/^## /s/^    //p' "$readme")
+read -r _ kb _ </proc/meminfo
+# around DIR NAME: what DIR holds beside NAME, a line each.
+around() { find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" -printf '%m %y %f\n' | sort -k 3; }
+local_before=$(around /usr/local talvo)
+
+# listing DIR: DIR and everything under it, as tree prints it, with DIR's
+# own name first in each path; nothing where there is no DIR.
+listing() {
+  [[ -e $1 ]] || return 0
+  (cd "${1%/*}" && find "${1##*/}" -printf '%m %y %p\n' | sort -k 3)
+}
+
+# The states that a row starts from, each made under the usual umask; each
+# says why, where it cannot be made here (a /usr/local/talvo of another
+# user's, in a user namespace).
+umask 022
+installed() { (cd "$tmp/readme" && "${plain[@]}" cmake --install build) >"$tmp/log" 2>&1 || tail -n 1 "$tmp/log"; }
+another_tool() {
+  mkdir -p /usr/local/talvo/lib &&
+    install -m 750 /dev/null /usr/local/talvo/bin/talvoctl &&
+    install -m 640 /dev/null /usr/local/talvo/share/man/man1/talvoctl.1 &&
+    install -m 644 /dev/null /usr/local/talvo/lib/libtalvo.so.1
+}
+state_nothing() { rm -rf /usr/local/talvo /tmp/pkg /opt/talvo 2>&1 | tail -n 1; }
+# An install by an earlier version, whose CMake left its directories to
+# root's umask 077, beside another tool's files in modes of their own.
+state_earlier() {
+  state_nothing && (umask 077 && mkdir -p /usr/local/talvo/bin /usr/local/talvo/share/man/man1) &&
+    echo 'an earlier version' >/usr/local/talvo/bin/talvomeminfo &&
+    echo 'an earlier page' >/usr/local/talvo/share/man/man1/talvomeminfo.1 &&
+    chmod 755 /usr/local/talvo/bin/talvomeminfo && another_tool && chmod 700 /usr/local/talvo/lib &&
+    touch -d 2025-01-01 /usr/local/talvo/bin/talvomeminfo /usr/local/talvo/share/man/man1/talvomeminfo.1
+}
+state_installed() { state_nothing && installed; }
+state_beside() { state_installed && another_tool; }
+state_removed() {
+  state_installed && rm /usr/local/talvo/bin/talvomeminfo /usr/local/talvo/share/man/man1/talvomeminfo.1
+}
+state_removed_beside() { state_removed && another_tool; }
+
+# An ordinary user runs the tool and reads its page where the PATH line
+# finds them, as man-db finds a page in the share/man beside a bin on PATH;
+# where the suite runs as root, that user is nobody.
+# shellcheck disable=SC2016 # the user's shell expands it
+use='command -v talvomeminfo && talvomeminfo && bin=$(dirname "$(command -v talvomeminfo)") &&
+  head -c 3 "${bin%/bin}/share/man/man1/talvomeminfo.1"'
+nobody=()
+read -r _ outside _ </proc/self/uid_map
+((outside != 0)) || nobody=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
+
+# row NAME PATTERN STATE STATUS OUTPUT DIR AFTER: from STATE, the one line
+# of the section that matches the extended regex PATTERN, run from where
+# `build` is the tree under umask 077, exits with STATUS, prints OUTPUT
+# (printf %b text) and leaves DIR as AFTER, as listing prints it.
+# then=COMMAND before row runs COMMAND after the line, in its shell, and
+# as=user there runs both as the ordinary user above.
+ran=()
+row() {
+  local name=$1 pattern=$2 state=$3 want_status=$4 want_output=$5 dir=$6 want_after=$7 line why
+  local status=0 output runner=()
+  line=$(grep -E -- "$pattern" <<<"$lines")
+  if [[ -z $line || $line == *$'\n'* ]]; then
+    fail "$name" "not one line of the README's Installing section matches $pattern:" "$lines"
+    return
+  fi
+  ran+=("$line")
+  why=$("state_$state") || why=${why:-could not be made}
+  if [[ -n $why ]]; then
+    unmet "$name" "its state, $state, cannot be made here: $why"
+    return
+  fi
+  [[ ${as:-} != user ]] || runner=(${nobody[@]+"${nobody[@]}"})
+  output=$(cd "$tmp/readme" && umask 077 && ${runner[@]+"${runner[@]}"} "${plain[@]}" bash -c "$line${then:+ && $then}" 2>&1) ||
+    status=$?
+  expect "$name: its status and output" "status $want_status"$'\n'"$(printf '%b' "$want_output")" \
+    "status $status"$'\n'"$output"
+  expect "$name: what it leaves in $dir" "$(printf '%b' "$want_after")" "$(listing "$dir")"
+}
+
+# What the install lines print, and leave.
+installing='-- Install configuration: "Release"
+-- Installing: %s/bin/talvomeminfo
+-- Installing: %s/share/man/man1/talvomeminfo.1'
+# shellcheck disable=SC2059 # the format is the text above
+installs_to() { printf -- "$installing" "$1" "$1"; }
+# An earlier install beside another tool, mended by the repair line.
+repaired='755 d talvo
+755 d talvo/bin
+750 f talvo/bin/talvoctl
+755 f talvo/bin/talvomeminfo
+700 d talvo/lib
+644 f talvo/lib/libtalvo.so.1
+755 d talvo/share
+755 d talvo/share/man
+755 d talvo/share/man/man1
+640 f talvo/share/man/man1/talvoctl.1
+644 f talvo/share/man/man1/talvomeminfo.1'
+# Another tool's files, once the tool's are removed: the directories stay.
+others='755 d talvo
+755 d talvo/bin
+750 f talvo/bin/talvoctl
+755 d talvo/lib
+644 f talvo/lib/libtalvo.so.1
+755 d talvo/share
+755 d talvo/share/man
+755 d talvo/share/man/man1
+640 f talvo/share/man/man1/talvoctl.1'
+
+#   name                                         pattern                  state          status output                               dir               after
+row 'install'                                    '^cmake --install build +#' nothing     0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "$(layout talvo bin share/man)"
+row 'install over an earlier one: its modes kept' '^cmake --install build +#' earlier    0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "${repaired//755 d/700 d}"
+row 'install, staged with DESTDIR'               '^DESTDIR='              nothing        0      "$(installs_to /tmp/pkg/usr/local/talvo)" /tmp/pkg     "$(layout pkg/usr/local/talvo bin share/man)"
+row 'install to another prefix'                  '--prefix '              nothing        0      "$(installs_to /opt/talvo)"          /opt/talvo        "$(layout talvo bin share/man)"
+row 'repair an earlier install'                  'chmod '                 earlier        0      ''                                   /usr/local/talvo  "$repaired"
+then=$use as=user \
+row "PATH finds the tool and its page${nobody[0]:+, for nobody}" '^export PATH=' installed 0 "/usr/local/talvo/bin/talvomeminfo\n$((kb / 1024))\n.TH" /usr/local/talvo "$(layout talvo bin share/man)"
+row 'remove the files, beside another tool'      '^rm '                   beside         0      ''                                   /usr/local/talvo  "$others"
+row 'remove the directories, beside another tool' 'rmdir '                removed_beside 0      ''                                   /usr/local/talvo  "$others"
+row 'remove the files'                           '^rm '                   installed      0      ''                                   /usr/local/talvo  "$(layout talvo bin share/man | grep ' d ')"
+row 'remove the directories'                     'rmdir '                 removed        0      ''                                   /usr/local/talvo  ''
+
+expect 'every line of the section runs in a row' '' \
+  "$(grep -vxF -f <(printf '%s\n' "${ran[@]}") <<<"$lines")"
+expect '/usr/local holds what it held, but for the product' "$local_before" \
+  "$(around /usr/local talvo)"
+
+finish
