@@ -28,19 +28,22 @@ fi
 # over its shadow, so that what is written there is real. Each is reached
 # through a descriptor held open on it, which also keeps a comma or a colon
 # in its path out of the overlay's options.
+# Where a mount fails, nothing runs: the lines would write to the system's
+# own directories.
+mounted() { "$@" 2>"$tmp/log" || skip "no private ${*: -1} here ($*): $(tail -n 1 "$tmp/log")"; }
 mkdir "$tmp/layers"
-mount -t tmpfs tmpfs "$tmp/layers"
+mounted mount -t tmpfs tmpfs "$tmp/layers"
 exec 3<"$tmp" 4<"$tree" 5<"$tmp/layers"
 for dir in /usr/local /tmp /opt; do
   layer=${dir//\//-}
   mkdir "$tmp/layers/$layer" "$tmp/layers/$layer/upper" "$tmp/layers/$layer/work"
-  chmod --reference="$dir" "$tmp/layers/$layer/upper"
+  chmod --reference="$dir" "$tmp/layers/$layer/upper" 2>/dev/null
   chown --reference="$dir" "$tmp/layers/$layer/upper" 2>/dev/null
-  mount -t overlay -o "lowerdir=$dir,upperdir=/proc/self/fd/5/$layer/upper,workdir=/proc/self/fd/5/$layer/work" \
-    overlay "$dir"
-  mount -c --rbind /proc/self/fd/3 "$tmp"
+  mounted mount -t overlay -o \
+    "lowerdir=$dir,upperdir=/proc/self/fd/5/$layer/upper,workdir=/proc/self/fd/5/$layer/work" overlay "$dir"
+  mounted mount -c --rbind /proc/self/fd/3 "$tmp"
 done
-mount -c --rbind /proc/self/fd/4 "$tree"
+mounted mount -c --rbind /proc/self/fd/4 "$tree"
 exec 3<&- 4<&- 5<&-
 
 mkdir "$tmp/readme"
