@@ -29,8 +29,14 @@ fi
 # through a descriptor held open on it, which also keeps a comma or a colon
 # in its path out of the overlay's options.
 # Where a mount fails, nothing runs: the lines would write to the system's
-# own directories.
-mounted() { "$@" 2>"$tmp/log" || skip "no private ${*: -1} here ($*): $(tail -n 1 "$tmp/log")"; }
+# own directories. What it says is kept in memory, as the scratch directory
+# may lie in the shadow of an overlay just mounted, and writing there would
+# copy its directories up, which a user namespace cannot do for a directory
+# whose owner it does not map.
+mounted() {
+  local said
+  said=$("$@" 2>&1) || skip "no private ${*: -1} here ($*): ${said##*$'\n'}"
+}
 mkdir "$tmp/layers"
 mounted mount -t tmpfs tmpfs "$tmp/layers"
 exec 3<"$tmp" 4<"$tree" 5<"$tmp/layers"
