@@ -245,11 +245,10 @@ unstand() {
 
 # PYTHON "${on_terminal[@]}" FD FILE COMMAND...: COMMAND with a pseudo-terminal
 # that Python holds on its stdout (FD 1) or its stderr (FD 2), the other as
-# it was. What
-# it writes there goes to FILE, each "\r\n" that the terminal makes of a
-# "\n" turned back, to compare with what a pipe gets; a signal that ends it
-# is reported as a shell reports one, 128 plus its number. Python ignores
-# SIGPIPE and SIGXFSZ, which run's env resets for the tool.
+# it was. What it writes there goes to FILE, each "\r\n" that the terminal
+# makes of a "\n" turned back, to compare with what a pipe gets; a signal
+# that ends it is reported as a shell reports one, 128 plus its number.
+# Python ignores SIGPIPE and SIGXFSZ, which run's env resets for the tool.
 on_terminal=(-c '
 import os, pty, sys
 on, capture, command = int(sys.argv[1]), sys.argv[2], sys.argv[3:]
