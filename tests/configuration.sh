@@ -37,9 +37,6 @@ if [[ -n $builtin ]]; then
   says=("${says[@]/%: 2/: as the compiler or the flags set it}")
 fi
 
-# cache KEY: KEY's value in the tree's cache.
-cache() { sed -n "s/^$1:[^=]*=//p" "$tree/CMakeCache.txt"; }
-
 rm -rf "$tree"
 config=${types##* }
 # The packager's environment holds nothing of the caller's: no CXXFLAGS,
@@ -56,12 +53,14 @@ if ! "${packager[@]}" cmake -S "$source" -B "$tree" -G "$generator" -DCMAKE_CXX_
   finish
 fi
 binary=$tmp/root$prefix/bin/talvomeminfo
+# The configurations of a multi-config generator, or nothing.
+configurations=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
 
 # Its probes keep quiet where a flag does not apply.
 expect 'configure: no probe prints Failed' '' "$(grep -e '- Failed' "$tmp/configure.log")"
-expect 'the build type' "$types" \
-  "$(if [[ -n $(cache CMAKE_CONFIGURATION_TYPES) ]]; then cache CMAKE_CONFIGURATION_TYPES | tr ';' ' '; else cache CMAKE_BUILD_TYPE; fi)"
-expect 'the prefix' "$prefix" "$(cache CMAKE_INSTALL_PREFIX)"
+if [[ -n $configurations ]]; then built_types=${configurations//;/ }; else built_types=$(cache "$tree" CMAKE_BUILD_TYPE); fi
+expect 'the build type' "$types" "$built_types"
+expect 'the prefix' "$prefix" "$(cache "$tree" CMAKE_INSTALL_PREFIX)"
 expect 'installs there, in modes for every user' "$(layout "$prefix" bin share/man)" "$(tree "$tmp/root")"
 expect 'the run path, a DT_RUNPATH' "$([[ $runpath == - ]] || echo "RUNPATH $runpath")" "$(runpath "$binary")"
 # The man page's FILES names the run path, and speaks of one, exactly where
@@ -84,7 +83,7 @@ expect 'the C++ runtime' "$runtime" \
 levels=()
 for entry in $fortify; do
   name=${entry%%=*} dir=talvomeminfo.dir
-  [[ -z $(cache CMAKE_CONFIGURATION_TYPES) ]] || dir+=/$name
+  [[ -z $configurations ]] || dir+=/$name
   mapfile -t command < <(compiled "$tree" "$dir/talvomeminfo.cpp.o")
   if ((${#command[@]} == 0)); then
     level='(no compile command)'

@@ -110,6 +110,15 @@ runpath() {
   readelf -dW "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)) .*\[\(.*\)\]$/\1 \2/p'
 }
 
+# cache TREE KEY: KEY's value in the cache of the build tree TREE.
+cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
+
+# same NAME FILE1 FILE2: the two files are the same, byte for byte; cmp's
+# word, and nothing from a file that differs or is missing.
+same() {
+  expect "$1" same "$(cmp -s "$2" "$3" && echo same || echo different)"
+}
+
 # tree DIR: everything under DIR, whatever its type, a line each: mode,
 # type (d, f, l...) and path.
 tree() { find "$1" -mindepth 1 -printf '%m %y %P\n' | sort -k 3; }

@@ -9,9 +9,6 @@
 . "$(dirname "$0")/lib.sh"
 build=$3 fresh=$4
 
-# cache DIR KEY: KEY's value in the cache of the build tree DIR.
-cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
-
 type=$(cache "$build" CMAKE_BUILD_TYPE)
 alike=yes
 for key in CMAKE_BUILD_TYPE CMAKE_CXX_FLAGS "CMAKE_CXX_FLAGS_${type^^}" CMAKE_EXE_LINKER_FLAGS \
@@ -24,8 +21,7 @@ done
 if [[ $alike == yes ]]; then
   comparable() { objcopy --strip-debug --remove-section=.note.gnu.build-id "$1" "$2"; }
   comparable "$tool" "$tmp/tested" && comparable "$fresh/meminfo/talvomeminfo" "$tmp/untested"
-  expect "the build's binary is the one built without the tests" same \
-    "$(cmp -s "$tmp/tested" "$tmp/untested" && echo same || echo different)"
+  same "the build's binary is the one built without the tests" "$tmp/tested" "$tmp/untested"
 else
   echo "# the build under test is configured otherwise than the default tree ($alike): not compared"
 fi

@@ -40,11 +40,8 @@ DESTDIR=$tmp/root staged 'DESTDIR install'
 expect 'DESTDIR install: what it makes, and the modes' "$(layout "$prefix" "$bindir" "$mandir")" \
   "$(tree "$tmp/root")"
 installed=$tmp/root$prefix/$bindir/talvomeminfo
-# cmp's word, and nothing from a file that differs or is missing.
-expect "DESTDIR install: the build's binary, byte for byte" same \
-  "$(cmp -s "$tool" "$installed" && echo same || echo different)"
-expect "DESTDIR install: the build's page, byte for byte" same \
-  "$(cmp -s "$page" "$tmp/root$prefix/$mandir/man1/talvomeminfo.1" && echo same || echo different)"
+same "DESTDIR install: the build's binary, byte for byte" "$tool" "$installed"
+same "DESTDIR install: the build's page, byte for byte" "$page" "$tmp/root$prefix/$mandir/man1/talvomeminfo.1"
 read -r _ kb _ </proc/meminfo
 expect 'DESTDIR install: the tool runs' "$((kb / 1024))" "$("$installed" 2>&1)"
 
