@@ -1,100 +1,174 @@
 #!/usr/bin/env bash
 # One configuration of the build, a row of the table in tests/CMakeLists.txt:
-# a fresh tree, configured as a packager would with the row's arguments and
-# nothing of the caller's environment, then built and installed with
-# DESTDIR, must be what the row says it is. Run as:
-#   configuration.sh live TOOL COMPILER SOURCE TREE GENERATOR TYPES PREFIX
-#     RUNPATH RUNTIME FORTIFY [SAYS...] -- [ARG...]
-# TREE is where the tree goes, or '' for a scratch directory; GENERATOR
-# CMake's; TYPES the build type, or the configurations of a multi-config
-# generator, of which the last is built and installed; RUNPATH the
-# executable's, or - for none; RUNTIME linked-in or shared; FORTIFY
-# CONFIG=LEVEL for each configuration, LEVEL being _FORTIFY_SOURCE's value
-# or none; SAYS the lines that configure prints for it, after
-# "-- _FORTIFY_SOURCE in "; and ARGs what the packager gives cmake.
-# shellcheck source-path=SCRIPTDIR source=lib.sh
-. "$(dirname "$0")/lib.sh"
-compiler=$3 source=$4 tree=${5:-$tmp/tree} generator=$6 types=$7 prefix=$8 runpath=$9 runtime=${10}
-fortify=${11}
-shift 11
-says=()
-while (($#)) && [[ $1 != -- ]]; do
-  says+=("$1")
-  shift
-done
-shift
-args=("$@")
+# a fresh tree, configured as a packager would and with nothing of the
+# caller's environment, its tool built and the tree installed with DESTDIR,
+# must be what the row says it is. Run as: configuration.sh --compiler COMPILER --source
+# SOURCE --generator GENERATOR --prefix PREFIX --runpath RUNPATH --runtime
+# RUNTIME --fortify FORTIFY, and any of:
+#   --arg ARG           an argument of the configure line, as many as there are
+#   --tree DIR          where the tree goes, for other tests to read; by
+#                       default a scratch directory
+#   --tests on          configured with the tests, as `cmake -S . -B build`
+#                       is; by default without them
+#   --again on          configured first without the ARGs, then again with
+#                       them, as by a packager who changes a tree's flags
+#   --linker NAME       links with fixtures/NAME/ld in place of the system's
+#                       ld, which stamps its name as the build ID
+#   --refuses FLAG      compiles with fixtures/refusing-compiler/c++ in front
+#                       of COMPILER, which refuses FLAG, as an older one would
+#   --readme FILE --section NAME
+#                       configures with the one cmake line of FILE's section
+#                       NAME, run as written in a copy of SOURCE, with
+#                       COMPILER as CXX and GENERATOR as CMAKE_GENERATOR; in
+#                       place of the ARGs
+#   --flags-preset NAME the configure preset NAME of SOURCE's presets gives
+#                       CXXFLAGS and LDFLAGS, as a distribution's tooling does
+# RUNPATH is the executable's, or - for none; RUNTIME, linked-in or shared;
+# FORTIFY, CONFIG=OUTCOME for each configuration that the tree has, the last
+# of which is built and installed, where OUTCOME is what comes of
+# _FORTIFY_SOURCE: given (the build gives 2), kept:LEVEL (the compiler's or
+# the flags' level stands), unoptimised or undefined (by the flags).
+# shellcheck disable=SC2154 # inputs and scratch assign the variables named
+# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
+. "$(dirname "$0")/lib/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/build.sh
+. "$(dirname "$0")/lib/build.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/elf.sh
+. "$(dirname "$0")/lib/elf.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/page.sh
+. "$(dirname "$0")/lib/page.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/docs.sh
+. "$(dirname "$0")/lib/docs.sh"
+inputs compiler:program source:dir generator:text prefix:text runpath:text runtime:text fortify:text \
+  arg:words? tree:text? tests:text? again:text? linker:text? refuses:text? readme:file? section:text? \
+  flags-preset:text? -- "$@"
+scratch tmp
+fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 [[ $generator != Ninja* ]] || need ninja
+read -r -a outcomes <<<"$fortify"
+configurations=("${outcomes[@]%%=*}")
+config=${configurations[-1]}
 
-# A compiler that defines a level of its own when optimising, as Ubuntu's
-# does, keeps it where the build would give 2.
-builtin=$("$compiler" -O2 -dM -E -x c++ /dev/null | sed -n 's/^#define _FORTIFY_SOURCE //p')
-if [[ -n $builtin ]]; then
-  echo "# $compiler defines _FORTIFY_SOURCE=$builtin when optimising: it stands where the build would give 2"
-  for line in "${says[@]}"; do
-    [[ $line != *': 2' ]] || fortify=$(sed -E "s/(^| )${line%: 2}=2( |$)/\\1${line%: 2}=$builtin\\2/" <<<"$fortify")
-  done
-  says=("${says[@]/%: 2/: as the compiler or the flags set it}")
-fi
-
-rm -rf "$tree"
-config=${types##* }
 # The packager's environment holds nothing of the caller's: no CXXFLAGS,
-# LDFLAGS, DESTDIR, nor any variable of CMake's own; the tree is built with
-# the compiler under test, without the tests, and records its compile
-# commands for the checks below.
+# LDFLAGS, DESTDIR, nor any variable of CMake's own.
 packager=(env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}")
-if ! "${packager[@]}" cmake -S "$source" -B "$tree" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" \
-  -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON "${args[@]}" >"$tmp/configure.log" 2>&1 ||
-  ! "${packager[@]}" cmake --build "$tree" --config "$config" >"$tmp/build.log" 2>&1 ||
-  ! (umask 077 && "${packager[@]}" DESTDIR="$tmp/root" cmake --install "$tree" --config "$config") \
-    >"$tmp/install.log" 2>&1; then
+if [[ -n $flags_preset ]]; then
+  preset=$(cmake -DPRESETS="$source/CMakePresets.json" -DPRESET="$flags_preset" \
+    -P "$(dirname "$0")/lib/presets.cmake" 2>&1) || { fail "the preset $flags_preset, read" "$preset"; finish; }
+  packager+=(CXXFLAGS="$(sed -n 's/^CMAKE_CXX_FLAGS=//p' <<<"$preset")"
+    LDFLAGS="$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS=//p' <<<"$preset")")
+fi
+compilers=$compiler
+[[ -z $refuses ]] || compilers="$fixtures/refusing-compiler/c++;$refuses;$compiler"
+[[ -z $linker ]] || arg+=("-DCMAKE_EXE_LINKER_FLAGS=-B'$fixtures/$linker/'")
+[[ $tests == on ]] || arg+=(-DBUILD_TESTING=OFF)
+
+# The tree is configured with the compiler under test, and records its
+# compile commands for the checks below.
+if [[ -n $readme ]]; then
+  mapfile -t lines < <(documented "$readme" "$section" | grep '^cmake ')
+  if ((${#lines[@]} != 1)); then
+    fail "one cmake line in $readme's $section" "$(documented "$readme" "$section")"
+    finish
+  fi
+  # The project, without any build tree or history that the checkout holds.
+  mkdir "$tmp/source"
+  cp -R "$source/CMakeLists.txt" "$source/cmake" "$source/meminfo" "$source/tests" "$tmp/source"
+  as_written "${lines[0]}"
+  tree=$tmp/source/build
+  (cd "$tmp/source" && "${packager[@]}" CXX="$compiler" CMAKE_GENERATOR="$generator" \
+    CMAKE_EXPORT_COMPILE_COMMANDS=ON bash -c "${lines[0]}") >"$tmp/configure.log" 2>&1
+else
+  [[ -n $tree ]] || tree=$tmp/tree
+  rm -rf "$tree"
+  first=(cmake -S "$source" -B "$tree" -G "$generator" -DCMAKE_CXX_COMPILER="$compilers" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+  { [[ $again != on ]] || "${packager[@]}" "${first[@]}" >"$tmp/first.log" 2>&1; } &&
+    "${packager[@]}" "${first[@]}" ${arg[@]+"${arg[@]}"} >"$tmp/configure.log" 2>&1
+fi &&
+  "${packager[@]}" cmake --build "$tree" --config "$config" --target talvomeminfo >"$tmp/build.log" 2>&1 &&
+  (umask 077 && "${packager[@]}" DESTDIR="$tmp/root" cmake --install "$tree" --config "$config") \
+    >"$tmp/install.log" 2>&1
+status=$?
+if ((status != 0)); then
   fail "configured, built and installed" "$(tail -n 20 "$tmp"/*.log)"
   finish
 fi
 binary=$tmp/root$prefix/bin/talvomeminfo
-# The configurations of a multi-config generator, or nothing.
-configurations=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
 
-# Its probes keep quiet where a flag does not apply.
+# Its probes keep quiet where a flag does not apply, and it read every
+# variable it was given.
 expect 'configure: no probe prints Failed' '' "$(grep -e '- Failed' "$tmp/configure.log")"
-if [[ -n $configurations ]]; then built_types=${configurations//;/ }; else built_types=$(cache "$tree" CMAKE_BUILD_TYPE); fi
-expect 'the build type' "$types" "$built_types"
+expect 'configure: every variable it was given is read' '' \
+  "$(sed -n '/Manually-specified variables were not used/,/^--/p' "$tmp/configure.log")"
+built_types=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
+built_types=${built_types:-$(cache "$tree" CMAKE_BUILD_TYPE)}
+expect 'the build type' "${configurations[*]}" "${built_types//;/ }"
 expect 'the prefix' "$prefix" "$(cache "$tree" CMAKE_INSTALL_PREFIX)"
-expect 'installs there, in modes for every user' "$(layout "$prefix" bin share/man)" "$(tree "$tmp/root")"
+expect 'installs there, in modes for every user' "$(layout "$prefix" bin share/man)" "$(listing "$tmp/root")"
 expect 'the run path, a DT_RUNPATH' "$([[ $runpath == - ]] || echo "RUNPATH $runpath")" "$(runpath "$binary")"
 # The man page's FILES names the run path, and speaks of one, exactly where
 # there is one; its words are joined again where groff breaks the lines.
-if lacks groff; then
-  unmet "the page's FILES" "$lacking"
+if lacks groff no_groff; then
+  unmet "the page's FILES" "$no_groff"
 else
   text=$(rendered "$tmp/root$prefix/share/man/man1/talvomeminfo.1")
   expect "the page's FILES: its entries, and whether it speaks of a run path" \
     "/proc/meminfo$([[ $runpath == - ]] || echo " $runpath"); run path: $([[ $runpath == - ]] && echo no || echo yes)" \
-    "$(files <<<"$text" | paste -sd ' '); run path: $(sed -n '/^FILES$/,/^[A-Z]/p' <<<"$text" |
+    "$(files <<<"$text" | paste -sd ' '); run path: $(section FILES <<<"$text" |
       tr -s ' \n' '  ' | grep -q 'run path' && echo yes || echo no)"
 fi
 # libc stays shared; the C++ runtime is linked in, unless the row says not.
-expect 'the C++ runtime' "$runtime" \
-  "$(readelf -dW "$binary" | grep -qE 'NEEDED.*\[lib(stdc\+\+|c\+\+|gcc_s)\.so' && echo shared || echo linked-in)"
+expect 'the C++ runtime' "$runtime" "$(runtime "$binary")"
+hardened "the tool" "$binary"
+
+# What the row brings of its own shows in what it built: the linker's
+# stamp, and the compiler in every compile command, without the flag it
+# refuses, which the probes found out.
+if [[ -n $linker ]]; then
+  expect "linked by fixtures/$linker/ld" "$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')" "$(build_id "$binary")"
+fi
+object=$tree/meminfo/CMakeFiles/talvomeminfo.dir
+[[ -z $(cache "$tree" CMAKE_CONFIGURATION_TYPES) ]] || object+=/$config
+compile_command "$tree" "$object/talvomeminfo.cpp.o" compiled || compiled=()
+if [[ -n $refuses ]]; then
+  expect "compiled by fixtures/refusing-compiler/c++, without $refuses" \
+    "$fixtures/refusing-compiler/c++ $refuses $compiler; 0" \
+    "${compiled[*]:1:3}; $(printf '%s\n' "${compiled[@]:4}" | grep -cxF -- "$refuses")"
+  expect "configure's Hardening line, without $refuses" '' \
+    "$(grep -e '^-- Hardening: .*'"$refuses" "$tmp/configure.log")"
+fi
 
 # _FORTIFY_SOURCE as each configuration's compile of the tool defines it,
-# whatever defines it: the build, the flags, or the compiler itself.
-levels=()
-for entry in $fortify; do
-  name=${entry%%=*} dir=talvomeminfo.dir
-  [[ -z $configurations ]] || dir+=/$name
-  mapfile -t command < <(compiled "$tree" "$dir/talvomeminfo.cpp.o")
-  if ((${#command[@]} == 0)); then
-    level='(no compile command)'
-  else
+# whatever defines it: the build, the flags, or the compiler itself; and
+# what configure says of it. A compiler that defines a level of its own when
+# optimising, as Ubuntu's does, keeps it where the build would give 2.
+builtin=$("$compiler" -O2 -dM -E -x c++ /dev/null | sed -n 's/^#define _FORTIFY_SOURCE //p')
+[[ -z $builtin ]] ||
+  echo "# $compiler defines _FORTIFY_SOURCE=$builtin when optimising: it stands where the build would give 2"
+want_levels=() want_says=() levels=()
+for entry in "${outcomes[@]}"; do
+  name=${entry%%=*} outcome=${entry#*=}
+  case $outcome in
+  given) level=${builtin:-2} says=${builtin:+as the compiler or the flags set it} says=${says:-2} ;;
+  kept:*) level=${outcome#kept:} says='as the compiler or the flags set it' ;;
+  unoptimised) level=none says='none, as the build does not optimise' ;;
+  undefined) level=none says='none, as the flags undefine it' ;;
+  *) fail "the outcome $outcome of _FORTIFY_SOURCE in $name is none of given, kept:LEVEL, unoptimised, undefined" ;;
+  esac
+  want_levels+=("$name=$level")
+  want_says+=("$name: $says")
+  object=$tree/meminfo/CMakeFiles/talvomeminfo.dir
+  [[ -z $(cache "$tree" CMAKE_CONFIGURATION_TYPES) ]] || object+=/$name
+  if compile_command "$tree" "$object/talvomeminfo.cpp.o" command 2>/dev/null; then
     level=$(cd "${command[0]}" && "${command[@]:1}" -dM -E -x c++ /dev/null |
       sed -n 's/^#define _FORTIFY_SOURCE //p')
+    levels+=("$name=${level:-none}")
+  else
+    levels+=("$name=(no compile command)")
   fi
-  levels+=("$name=${level:-none}")
 done
-expect '_FORTIFY_SOURCE in each configuration' "$fortify" "${levels[*]}"
-expect 'configure says so' "$(printf '%s\n' "${says[@]}")" \
+expect '_FORTIFY_SOURCE in each configuration' "${want_levels[*]}" "${levels[*]}"
+expect 'configure says so' "$(printf '%s\n' "${want_says[@]}")" \
   "$(sed -n 's/^-- _FORTIFY_SOURCE in //p' "$tmp/configure.log")"
 
 finish

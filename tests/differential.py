@@ -12,10 +12,12 @@ what the rules say, worked out here on their own:
 - a figure asked for that cannot be had prints nothing on stdout, one line on
   stderr, and exits with 2; the figure not asked for does not matter.
 
-Usage: differential.py TOOL [--seed N] [--cases N]
+Usage: differential.py TOOL [--seed N] [--cases N] [--workdir DIR]
 TOOL reads the file "meminfo" in its working directory in place of
-/proc/meminfo; each case is written to a directory of its own. The same seed
-gives the same files; a failure prints its seed, its case and its file.
+/proc/meminfo; each case is written to a directory of its own, in a
+temporary directory made in DIR (by default, TMPDIR's) and removed at the
+end. The same seed gives the same files; a failure prints its seed, its case
+and its file.
 """
 
 import argparse
@@ -146,9 +148,10 @@ def main():
     parser.add_argument("tool")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--cases", type=int, default=300)
+    parser.add_argument("--workdir", default=None)
     options = parser.parse_args()
     tool = os.path.abspath(options.tool)
-    with tempfile.TemporaryDirectory() as empty:
+    with tempfile.TemporaryDirectory(dir=options.workdir) as empty:
         got = subprocess.run([tool], cwd=empty, capture_output=True, check=False)
     if got.stderr != f"talvomeminfo: {PATH}: No such file or directory\n".encode():
         sys.exit(
@@ -157,7 +160,7 @@ def main():
         )
     # Worker processes, not threads: each run is a process to start, and
     # threads of one interpreter start them one at a time.
-    with tempfile.TemporaryDirectory() as workdir, ProcessPoolExecutor(
+    with tempfile.TemporaryDirectory(dir=options.workdir) as workdir, ProcessPoolExecutor(
         max_workers=os.cpu_count() or 2
     ) as pool:
         work = functools.partial(run, tool, seed=options.seed, workdir=workdir)

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The reader against generated files: the files and the answers come from
-# differential.py, which needs python3.
-# shellcheck source-path=SCRIPTDIR source=lib.sh
-. "$(dirname "$0")/lib.sh"
+# differential.py, which needs python3. Run as: differential.sh --tool COPY,
+# COPY being the tests' copy of the tool.
+# shellcheck disable=SC2154 # inputs and scratch assign the variables named
+# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
+. "$(dirname "$0")/lib/harness.sh"
+inputs tool:program -- "$@"
+scratch tmp
 
-command -v python3 >/dev/null || skip "python3 is missing"
-python3 "$(dirname "$0")/differential.py" "$tool"
+need python3
+python3 "$(dirname "$0")/differential.py" "$tool" --workdir "$tmp"

@@ -6,22 +6,49 @@
 # tool's. Each exits, prints and leaves behind what its row says. The lines
 # get a /usr/local, /tmp and /opt of their own: overlays, in a private mount
 # namespace, that show what is there (a checkout in /usr/local/src, a cmake
-# in /usr/local/bin) and keep what the lines write. Run as:
-# readme-install.sh live TOOL README TREE.
-# shellcheck source-path=SCRIPTDIR source=lib.sh
-. "$(dirname "$0")/lib.sh"
-readme=$3 tree=$4
-
+# in /usr/local/bin) and keep what the lines write, which must be nothing
+# but the product's own once the rows are done. A line that names any other
+# path fails before anything runs. Run as: readme-install.sh --readme README
+# --tree TREE, TREE being the default configuration's, tests and all.
+# shellcheck disable=SC2154 # inputs and scratch assign the variables named
+# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
+. "$(dirname "$0")/lib/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/build.sh
+. "$(dirname "$0")/lib/build.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/docs.sh
+. "$(dirname "$0")/lib/docs.sh"
 # The script runs again in the namespace, as root of its own or as a user
-# in one.
-if [[ -z ${TALVOMEMINFO_TEST_SCRATCH:-} ]]; then
+# in one, with the scratch directory made for it as --inside.
+inputs readme:file tree:dir inside:dir? -- "$@"
+lines=$(documented "$readme" Installing)
+
+# What the lines are given, each with the one entry in it that the lines and
+# their states own; a line that names a path outside them, or leaves them
+# through .. or ~, would reach the real system.
+given=(/usr/local talvo /tmp pkg /opt talvo)
+# named_paths LINE: the words of LINE that are paths from / or ~, or that
+# climb with .., a line each.
+named_paths() {
+  grep -oE "(^|[[:space:]=:\"'])(/|~|[^[:space:]]*\.\.)[^[:space:]:\"';&|]*" <<<"$1" | sed -E "s/^[[:space:]=:\"']//"
+}
+if [[ -z $inside ]]; then
+  within="^(${given[0]}|${given[2]}|${given[4]})(/|\$)" outside=''
+  while IFS= read -r line; do
+    while IFS= read -r path; do
+      [[ -z $path ]] || [[ $path =~ $within && $path != *..* ]] || outside+="$line: $path"$'\n'
+    done < <(named_paths "$line")
+  done <<<"$lines"
+  if [[ -n $outside ]]; then
+    fail "the lines name nothing outside ${given[0]}, ${given[2]} and ${given[4]}" "$outside"
+    finish
+  fi
   need overlay
-  private_namespace
-  "${private[@]}" env TALVOMEMINFO_TEST_SCRATCH="$tmp" bash "$0" "$@"
+  scratch tmp
+  private_namespace private
+  "${private[@]}" bash "$0" "$@" --inside "$tmp"
   exit
 fi
-[[ -d $tree/meminfo ]] || fail 'the default tree' "$tree is missing: configuration-default did not make it"
-((failed == 0)) || finish
+tmp=$inside
 
 # Overlays on the three, their upper layers in a tmpfs of their own. Where
 # the scratch directory or the tree lies under one of them, it is bound back
@@ -37,11 +64,12 @@ mounted() {
   local said
   said=$("$@" 2>&1) || skip "no private ${*: -1} here ($*): ${said##*$'\n'}"
 }
+modes_before=$(stat -c '%a %n' "${given[0]}" "${given[2]}" "${given[4]}")
 mkdir "$tmp/layers"
 mounted mount -t tmpfs tmpfs "$tmp/layers"
 exec 3<"$tmp" 4<"$tree" 5<"$tmp/layers"
-for dir in /usr/local /tmp /opt; do
-  layer=${dir//\//-}
+for ((i = 0; i < ${#given[@]}; i += 2)); do
+  dir=${given[i]} layer=${given[i]//\//-}
   mkdir "$tmp/layers/$layer" "$tmp/layers/$layer/upper" "$tmp/layers/$layer/work"
   chmod --reference="$dir" "$tmp/layers/$layer/upper" 2>/dev/null
   chown --reference="$dir" "$tmp/layers/$layer/upper" 2>/dev/null
@@ -51,24 +79,14 @@ for dir in /usr/local /tmp /opt; do
 done
 mounted mount -c --rbind /proc/self/fd/4 "$tree"
 exec 3<&- 4<&- 5<&-
+[[ -d $tree/tests ]] || fail "the tree is the default configuration's, tests and all" "$tree/tests is missing"
 
 mkdir "$tmp/readme"
 ln -s "$tree" "$tmp/readme/build"
 # The lines run as a user types them into a shell of their own: no DESTDIR
 # or CMAKE_INSTALL_MODE from the caller's environment reaches them.
 plain=(env -i PATH="$PATH" HOME="${HOME:-/}")
-lines=$(sed -n '/^## Installing/,/^## /s/^    //p' "$readme")
 read -r _ kb _ </proc/meminfo
-# around DIR NAME: what DIR holds beside NAME, a line each.
-around() { find "$1" -mindepth 1 -maxdepth 1 ! -name "$2" -printf '%m %y %f\n' | sort -k 3; }
-local_before=$(around /usr/local talvo)
-
-# listing DIR: DIR and everything under it, as tree prints it, with DIR's
-# own name first in each path; nothing where there is no DIR.
-listing() {
-  [[ -e $1 ]] || return 0
-  (cd "${1%/*}" && find "${1##*/}" -printf '%m %y %p\n' | sort -k 3)
-}
 
 # The states that a row starts from, each made under the usual umask; each
 # says why, where it cannot be made here (a /usr/local/talvo of another
@@ -111,7 +129,8 @@ read -r _ outside _ </proc/self/uid_map
 # row NAME PATTERN STATE STATUS OUTPUT DIR AFTER: from STATE, the one line
 # of the section that matches the extended regex PATTERN, run from where
 # `build` is the tree under umask 077, exits with STATUS, prints OUTPUT
-# (printf %b text) and leaves DIR as AFTER, as listing prints it.
+# (printf %b text) and leaves DIR as AFTER, as listing prints it from DIR's
+# parent.
 # then=COMMAND before row runs COMMAND after the line, in its shell, and
 # as=user there runs both as the ordinary user above.
 ran=()
@@ -132,9 +151,10 @@ row() {
   [[ ${as:-} != user ]] || runner=(${nobody[@]+"${nobody[@]}"})
   output=$(cd "$tmp/readme" && umask 077 && ${runner[@]+"${runner[@]}"} "${plain[@]}" bash -c "$line${then:+ && $then}" 2>&1) ||
     status=$?
+  as_written "$line"
   expect "$name: its status and output" "status $want_status"$'\n'"$(printf '%b' "$want_output")" \
     "status $status"$'\n'"$output"
-  expect "$name: what it leaves in $dir" "$(printf '%b' "$want_after")" "$(listing "$dir")"
+  expect "$name: what it leaves in $dir" "$(printf '%b' "$want_after")" "$(listing "${dir%/*}" "${dir##*/}")"
 }
 
 # What the install lines print, and leave.
@@ -181,7 +201,14 @@ row 'remove the directories'                     'rmdir '                 remove
 
 expect 'every line of the section runs in a row' '' \
   "$(grep -vxF -f <(printf '%s\n' "${ran[@]}") <<<"$lines")"
-expect '/usr/local holds what it held, but for the product' "$local_before" \
-  "$(around /usr/local talvo)"
+# Once the product's entries are gone, what the lines and their states wrote
+# in each of the three is nothing, but where an entry of the product's was
+# there before (a whiteout, a character device, hides it).
+state_nothing
+for ((i = 0; i < ${#given[@]}; i += 2)); do
+  expect "${given[i]} holds what it held, but for ${given[i + 1]}" '' \
+    "$(listing "$tmp/layers/${given[i]//\//-}/upper" | grep -vxE "[0-7]+ c ${given[i + 1]}")"
+done
+expect 'each keeps its mode' "$modes_before" "$(stat -c '%a %n' "${given[0]}" "${given[2]}" "${given[4]}")"
 
 finish

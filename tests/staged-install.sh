@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# The build under test, installed as a packager stages it and into another
-# prefix, under a umask that would keep it from every other user: exactly
-# what was built, where the build says, in modes every user can use; and
-# the build's own install_manifest.txt, which lists what its user
-# installed, left as it was. Run as: staged-install.sh live TOOL PAGE SCRIPT
-# CONFIG PREFIX BINDIR MANDIR, with PAGE the configured man page, SCRIPT the
-# install script of the tool's directory, CONFIG the configuration under
-# test, and the last three as the build has them (the directories relative
-# to the prefix, as GNUInstallDirs gives them).
-# shellcheck source-path=SCRIPTDIR source=lib.sh
-. "$(dirname "$0")/lib.sh"
-page=$3 script=$4 config=$5 prefix=$6 bindir=$7 mandir=$8
+# The whole build under test, tests and all, installed as packagers stage
+# it, and into a relative prefix, under a umask that would keep it from
+# every other user: exactly the tool and its page, where the build says, in
+# modes every user can use, byte for byte what was built; and the build's
+# own install_manifest.txt, which lists what its user installed, left as it
+# was. Run as: staged-install.sh --build BUILD --tool TOOL --page PAGE
+# --config CONFIG --prefix PREFIX --bindir BINDIR --mandir MANDIR, with PAGE
+# the configured man page, CONFIG the configuration under test, and the
+# last three as the build has them (the directories relative to the prefix,
+# as GNUInstallDirs gives them).
+# shellcheck disable=SC2154 # inputs and scratch assign the variables named
+# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
+. "$(dirname "$0")/lib/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/build.sh
+. "$(dirname "$0")/lib/build.sh"
+inputs build:dir tool:program page:file config:text prefix:text bindir:text mandir:text -- "$@"
+scratch tmp
+install_tree=$(dirname "$0")/lib/install-tree.cmake
 # A packager's shell may export DESTDIR, or CMAKE_INSTALL_MODE, which makes
 # links of what it installs; each install here says where it goes, and copies.
 unset DESTDIR CMAKE_INSTALL_MODE
@@ -18,44 +24,47 @@ unset DESTDIR CMAKE_INSTALL_MODE
 # The build's manifests, as they stand before the installs below.
 manifests() {
   local manifest
-  # The build directory is the one above the tool's, whose script is given.
-  for manifest in "${script%/*/*}"/install_manifest*.txt; do
+  for manifest in "$build"/install_manifest*.txt; do
     [[ -e $manifest ]] && echo "${manifest##*/} $(cksum <"$manifest")"
   done
 }
 manifests_before=$(manifests)
 
-# staged NAME [VARIABLE=VALUE...]: runs the tool directory's install script
-# in the scratch directory under umask 077, with VARIABLEs and the
-# environment as given, as cmake --install runs it; unlike cmake --install,
-# it writes no install_manifest.txt into the build.
+# staged NAME DESTDIR PREFIX DIR TOP: the whole build, installed from the
+# scratch directory under umask 077 with DESTDIR (none where it is empty)
+# and PREFIX (the build's own where it is empty), as cmake --install runs
+# it, leaves in the scratch's DIR the layout of an install into TOP, the
+# prefix as seen from DIR, with the build's binary and page byte for byte.
 staged() {
-  local name=$1
-  shift
-  (cd "$tmp" && umask 077 && cmake -DCMAKE_INSTALL_CONFIG_NAME="$config" "${@/#/-D}" -P "$script") \
-    >"$tmp/log" 2>&1 || fail "$name" "$(tail -n 20 "$tmp/log")"
+  local name=$1 dir=$tmp/$4 top=$5 environment=() variables=()
+  [[ -z $2 ]] || environment+=(DESTDIR="$2")
+  [[ -z $3 ]] || variables+=(-DCMAKE_INSTALL_PREFIX="$3")
+  if ! (cd "$tmp" && umask 077 && env ${environment[@]+"${environment[@]}"} cmake ${variables[@]+"${variables[@]}"} \
+    -DCMAKE_INSTALL_CONFIG_NAME="$config" -DTREE="$build" -P "$install_tree") >"$tmp/log" 2>&1; then
+    fail "$name: installed" "$(tail -n 20 "$tmp/log")"
+    return
+  fi
+  expect "$name: what it makes, and the modes" "$(layout "$top" "$bindir" "$mandir")" "$(listing "$dir")"
+  same "$name: the build's binary, byte for byte" "$tool" "$dir/${top#/}${top:+/}$bindir/talvomeminfo"
+  same "$name: the build's page, byte for byte" "$page" "$dir/${top#/}${top:+/}$mandir/man1/talvomeminfo.1"
 }
 
-DESTDIR=$tmp/root staged 'DESTDIR install'
-expect 'DESTDIR install: what it makes, and the modes' "$(layout "$prefix" "$bindir" "$mandir")" \
-  "$(tree "$tmp/root")"
-installed=$tmp/root$prefix/$bindir/talvomeminfo
-same "DESTDIR install: the build's binary, byte for byte" "$tool" "$installed"
-same "DESTDIR install: the build's page, byte for byte" "$page" "$tmp/root$prefix/$mandir/man1/talvomeminfo.1"
-read -r _ kb _ </proc/meminfo
-expect 'DESTDIR install: the tool runs' "$((kb / 1024))" "$("$installed" 2>&1)"
-
-# A prefix relative to the working directory, in a directory that exists
-# already, whose mode is its owner's to choose: here one that its owner may
-# enter but not read.
+# A prefix relative to the working directory goes into a directory that
+# exists already, whose mode is its owner's to choose: here one that its
+# owner may enter but not read.
 mkdir -m 311 "$tmp/opt"
-staged 'install to a relative prefix' CMAKE_INSTALL_PREFIX=opt/talvo
-expect 'a relative prefix: what it makes, and the modes' "$(layout '' "$bindir" "$mandir")" \
-  "$(tree "$tmp/opt/talvo")"
+
+#      name                               DESTDIR       PREFIX    DIR       TOP
+staged 'DESTDIR, absolute'                "$tmp/root"   ''        root      "$prefix"
+staged 'DESTDIR, relative'                stage         ''        stage     "$prefix"
+staged 'DESTDIR, with a slash at its end' "$tmp/slash/" ''        slash     "$prefix"
+staged 'a relative prefix'                ''            opt/talvo opt/talvo ''
+
+read -r _ kb _ </proc/meminfo
+expect 'the tool, staged, runs' "$((kb / 1024))" "$("$tmp/root$prefix/$bindir/talvomeminfo" 2>&1)"
 expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
   "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
 chmod 755 "$tmp/opt" # for the scratch directory's removal
-
 expect "the build's install_manifest.txt as it was" "$manifests_before" "$(manifests)"
 
 finish

@@ -14,6 +14,7 @@
 # any other user gets one inside a user namespace of their own. Where
 # neither works, as in a chroot whose root is not a mount point, it fails,
 # and says why each did.
+# shellcheck disable=SC2034 # private_into is the caller's array, by name
 private_namespace() {
   local -n private_into=$1
   local own user

@@ -73,6 +73,7 @@ table_with_terminal() {
 # place_meminfo DIR SPEC VAR: makes DIR afresh, holding as meminfo what SPEC
 # says (see check); for a FIFO, sets VAR to the process that writes it, and
 # else to nothing. Fails where a fixture SPEC names is missing.
+# shellcheck disable=SC2034 # place_writer is the caller's variable, by name
 place_meminfo() {
   local dir=$1 spec=$2 entry=$1/meminfo
   local -n place_writer=$3

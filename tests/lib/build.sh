@@ -1,0 +1,38 @@
+# shellcheck shell=bash
+# What the scripts, and CI, read of a CMake build tree: its cache and its
+# compile commands; and what an install of it must make.
+
+# cache TREE KEY: KEY's value in the cache of the build tree TREE.
+cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
+
+# compile_command TREE OBJECT VAR: sets the array VAR to the command that
+# compiled OBJECT, an object file of the build tree TREE, as TREE's
+# compile_commands.json gives it: first the directory it ran in, then its
+# words up to its -o (the compiler, the definitions and the flags). Fails,
+# saying why, where the file has no such command.
+compile_command() {
+  local output
+  output=$(cmake -DCOMMANDS="$1/compile_commands.json" -DOBJECT="$2" \
+    -P "${BASH_SOURCE[0]%/*}/compile-command.cmake" 2>&1) || { echo "$output" >&2; return 1; }
+  mapfile -t "$3" <<<"$output"
+}
+
+# layout PREFIX BINDIR MANDIR: what an install into PREFIX, given from /,
+# must make there, as listing prints it: directories every user may enter, a
+# tool every user may run and a page every user may read; only their owner
+# may change them.
+layout() {
+  local top=${1#/} dir
+  top=${top:+$top/}
+  {
+    for dir in "$top$2" "$top$3/man1"; do
+      while [[ $dir == */* ]]; do
+        echo "755 d $dir"
+        dir=${dir%/*}
+      done
+      echo "755 d $dir"
+    done
+    echo "755 f $top$2/talvomeminfo"
+    echo "644 f $top$3/man1/talvomeminfo.1"
+  } | sort -u -k 3
+}

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The distribution's switches are said alike wherever they are said. The
+# README's Packaging line is their one source: its debhelper form gives the
+# same but for the build type and the prefix, which debhelper gives itself,
+# as the line gives them; and the distribution preset sets the line's, beside
+# Debian's flags. Run as: packaging.sh --readme README --presets PRESETS.
+# shellcheck disable=SC2154 # inputs and scratch assign the variables named
+# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
+. "$(dirname "$0")/lib/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/docs.sh
+. "$(dirname "$0")/lib/docs.sh"
+inputs readme:file presets:file -- "$@"
+
+# switches: the -D switches on stdin, as NAME=VALUE, a line each, sorted.
+switches() { grep -oE -- '-D[A-Za-z0-9_]+=[^ ]*' | sed 's/^-D//' | sort; }
+
+lines=$(documented "$readme" Packaging)
+line=$(grep '^cmake ' <<<"$lines")
+expect 'the Packaging section: one configure line' 1 "$(grep -c '^cmake ' <<<"$lines")"
+expect "its debhelper form: one dh_auto_configure line" 1 "$(grep -c 'dh_auto_configure ' <<<"$lines")"
+line_switches=$(switches <<<"$line")
+expect "the line's build type and prefix are debhelper's own" $'CMAKE_BUILD_TYPE=None\nCMAKE_INSTALL_PREFIX=/usr' \
+  "$(grep -E '^CMAKE_(BUILD_TYPE|INSTALL_PREFIX)=' <<<"$line_switches")"
+expect "the debhelper form gives the line's other switches" \
+  "$(grep -vE '^CMAKE_(BUILD_TYPE|INSTALL_PREFIX)=' <<<"$line_switches")" \
+  "$(grep 'dh_auto_configure ' <<<"$lines" | switches)"
+preset=$(cmake -DPRESETS="$presets" -DPRESET=distribution -P "$(dirname "$0")/lib/presets.cmake" 2>&1)
+expect "the distribution preset sets the line's switches, beside Debian's flags" "$line_switches" \
+  "$(grep -vE '^CMAKE_(CXX_FLAGS|EXE_LINKER_FLAGS|EXPORT_COMPILE_COMMANDS)=' <<<"$preset")"
+
+finish
