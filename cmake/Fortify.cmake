@@ -39,19 +39,19 @@ int main() { return 0; }
 int main() { return 0; }
 ]] TALVOMEMINFO_FORTIFY_SET_${id})
       if(TALVOMEMINFO_FORTIFY_SET_${id})
-        set(level "as the compiler or the flags set it")
+        set(says "as the compiler or the flags set it")
       else()
-        set(level "none, as the build does not optimise")
+        set(says "none, as the build does not optimise")
       endif()
     # The definition comes before the flags on the command line, so a
     # -U_FORTIFY_SOURCE among them would undo it: there it is not given.
     elseif(" ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}} " MATCHES " -U *_FORTIFY_SOURCE ")
-      set(level "none, as the flags undefine it")
+      set(says "none, as the flags undefine it")
     else()
       list(APPEND fortified "${config}")
-      set(level 2)
+      set(says 2)
     endif()
-    message(STATUS "_FORTIFY_SOURCE in ${config}: ${level}")
+    message(STATUS "_FORTIFY_SOURCE in ${config}: ${says}")
   endforeach()
 
   if(fortified)

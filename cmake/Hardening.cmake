@@ -45,6 +45,8 @@ function(talvomeminfo_harden target)
   message(STATUS "Hardening: ${said}; PIE, full RELRO, non-executable stack")
 
   target_compile_options(${target} INTERFACE ${flags})
+  # Each executable that links TARGET is position-independent.
+  set_target_properties(${target} PROPERTIES INTERFACE_POSITION_INDEPENDENT_CODE ON)
   # The run path as DT_RUNPATH, which the loader searches after
   # LD_LIBRARY_PATH, as the man page says, whatever the linker's own
   # default: some distributions' GNU ld writes DT_RPATH, searched before it.
