@@ -31,16 +31,16 @@
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
-# shellcheck source-path=SCRIPTDIR source=lib/build.sh
-. "$(dirname "$0")/lib/build.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/tree.sh
+. "$(dirname "$0")/lib/tree.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/elf.sh
 . "$(dirname "$0")/lib/elf.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/page.sh
 . "$(dirname "$0")/lib/page.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/docs.sh
 . "$(dirname "$0")/lib/docs.sh"
-inputs compiler:program source:dir generator:text prefix:text runpath:text runtime:text fortify:text \
-  arg:words? tree:text? tests:text? again:text? linker:text? refuses:text? readme:file? section:text? \
+inputs compiler:program source:dir generator:text prefix:text runpath:text 'runtime:linked-in|shared' \
+  fortify:text arg:words? tree:text? tests:on? again:on? linker:text? refuses:text? readme:file? section:text? \
   flags-preset:text? -- "$@"
 scratch tmp
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
@@ -49,17 +49,17 @@ read -r -a outcomes <<<"$fortify"
 configurations=("${outcomes[@]%%=*}")
 config=${configurations[-1]}
 
-# The packager's environment holds nothing of the caller's: no CXXFLAGS,
-# LDFLAGS, DESTDIR, nor any variable of CMake's own.
-packager=(env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}")
+# The packager's environment holds nothing of the caller's.
+packager=("${clean_env[@]}")
 if [[ -n $flags_preset ]]; then
   preset=$(cmake -DPRESETS="$source/CMakePresets.json" -DPRESET="$flags_preset" \
     -P "$(dirname "$0")/lib/presets.cmake" 2>&1) || { fail "the preset $flags_preset, read" "$preset"; finish; }
   packager+=(CXXFLAGS="$(sed -n 's/^CMAKE_CXX_FLAGS=//p' <<<"$preset")"
     LDFLAGS="$(sed -n 's/^CMAKE_EXE_LINKER_FLAGS=//p' <<<"$preset")")
 fi
-compilers=$compiler
-[[ -z $refuses ]] || compilers="$fixtures/refusing-compiler/c++;$refuses;$compiler"
+# CMake takes a list for a compiler that comes with arguments of its own.
+compiler_list=$compiler
+[[ -z $refuses ]] || compiler_list="$fixtures/refusing-compiler/c++;$refuses;$compiler"
 [[ -z $linker ]] || arg+=("-DCMAKE_EXE_LINKER_FLAGS=-B'$fixtures/$linker/'")
 [[ $tests == on ]] || arg+=(-DBUILD_TESTING=OFF)
 
@@ -74,16 +74,17 @@ if [[ -n $readme ]]; then
   # The project, without any build tree or history that the checkout holds.
   mkdir "$tmp/source"
   cp -R "$source/CMakeLists.txt" "$source/cmake" "$source/meminfo" "$source/tests" "$tmp/source"
-  as_written "${lines[0]}"
+  ran_as_written "${lines[0]}"
   tree=$tmp/source/build
   (cd "$tmp/source" && "${packager[@]}" CXX="$compiler" CMAKE_GENERATOR="$generator" \
     CMAKE_EXPORT_COMPILE_COMMANDS=ON bash -c "${lines[0]}") >"$tmp/configure.log" 2>&1
 else
   [[ -n $tree ]] || tree=$tmp/tree
   rm -rf "$tree"
-  first=(cmake -S "$source" -B "$tree" -G "$generator" -DCMAKE_CXX_COMPILER="$compilers" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
-  { [[ $again != on ]] || "${packager[@]}" "${first[@]}" >"$tmp/first.log" 2>&1; } &&
-    "${packager[@]}" "${first[@]}" ${arg[@]+"${arg[@]}"} >"$tmp/configure.log" 2>&1
+  configure_line=(cmake -S "$source" -B "$tree" -G "$generator" -DCMAKE_CXX_COMPILER="$compiler_list"
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON)
+  { [[ $again != on ]] || "${packager[@]}" "${configure_line[@]}" >"$tmp/first.log" 2>&1; } &&
+    "${packager[@]}" "${configure_line[@]}" ${arg[@]+"${arg[@]}"} >"$tmp/configure.log" 2>&1
 fi &&
   "${packager[@]}" cmake --build "$tree" --config "$config" --target talvomeminfo >"$tmp/build.log" 2>&1 &&
   (umask 077 && "${packager[@]}" DESTDIR="$tmp/root" cmake --install "$tree" --config "$config") \
@@ -98,8 +99,7 @@ binary=$tmp/root$prefix/bin/talvomeminfo
 # Its probes keep quiet where a flag does not apply, and it read every
 # variable it was given.
 expect 'configure: no probe prints Failed' '' "$(grep -e '- Failed' "$tmp/configure.log")"
-expect 'configure: every variable it was given is read' '' \
-  "$(sed -n '/Manually-specified variables were not used/,/^--/p' "$tmp/configure.log")"
+expect 'configure: every variable it was given is read' '' "$(unread "$tmp/configure.log")"
 built_types=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
 built_types=${built_types:-$(cache "$tree" CMAKE_BUILD_TYPE)}
 expect 'the build type' "${configurations[*]}" "${built_types//;/ }"
@@ -127,9 +127,7 @@ hardened "the tool" "$binary"
 if [[ -n $linker ]]; then
   expect "linked by fixtures/$linker/ld" "$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')" "$(build_id "$binary")"
 fi
-object=$tree/meminfo/CMakeFiles/talvomeminfo.dir
-[[ -z $(cache "$tree" CMAKE_CONFIGURATION_TYPES) ]] || object+=/$config
-compile_command "$tree" "$object/talvomeminfo.cpp.o" compiled || compiled=()
+compile_command "$tree" "$(tool_object "$tree" "$config")" compiled || compiled=()
 if [[ -n $refuses ]]; then
   expect "compiled by fixtures/refusing-compiler/c++, without $refuses" \
     "$fixtures/refusing-compiler/c++ $refuses $compiler; 0" \
@@ -153,14 +151,15 @@ for entry in "${outcomes[@]}"; do
   kept:*) level=${outcome#kept:} says='as the compiler or the flags set it' ;;
   unoptimised) level=none says='none, as the build does not optimise' ;;
   undefined) level=none says='none, as the flags undefine it' ;;
-  *) fail "the outcome $outcome of _FORTIFY_SOURCE in $name is none of given, kept:LEVEL, unoptimised, undefined" ;;
+  *)
+    fail "the outcome $outcome of _FORTIFY_SOURCE in $name is none of given, kept:LEVEL, unoptimised, undefined"
+    continue
+    ;;
   esac
   want_levels+=("$name=$level")
   want_says+=("$name: $says")
-  object=$tree/meminfo/CMakeFiles/talvomeminfo.dir
-  [[ -z $(cache "$tree" CMAKE_CONFIGURATION_TYPES) ]] || object+=/$name
-  if compile_command "$tree" "$object/talvomeminfo.cpp.o" command 2>/dev/null; then
-    level=$(cd "${command[0]}" && "${command[@]:1}" -dM -E -x c++ /dev/null |
+  if compile_command "$tree" "$(tool_object "$tree" "$name")" compiled_as 2>/dev/null; then
+    level=$(cd "${compiled_as[0]}" && "${compiled_as[@]:1}" -dM -E -x c++ /dev/null |
       sed -n 's/^#define _FORTIFY_SOURCE //p')
     levels+=("$name=${level:-none}")
   else

@@ -7,8 +7,8 @@
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
-# shellcheck source-path=SCRIPTDIR source=lib/build.sh
-. "$(dirname "$0")/lib/build.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/tree.sh
+. "$(dirname "$0")/lib/tree.sh"
 inputs build:dir tool-object:file copy-object:file -- "$@"
 tool_command=() copy_command=()
 seam='-DTALVOMEMINFO_MEMINFO="meminfo"'

@@ -7,17 +7,18 @@
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/tree.sh
+. "$(dirname "$0")/lib/tree.sh"
 inputs source:dir compiler:program generator:text doc:words -- "$@"
 scratch tmp
 [[ $generator != Ninja* ]] || need ninja
 
 mapfile -t switches < <(grep -ohE -- '-D[A-Z][A-Z0-9_]*=[^][ `)|]*' "${doc[@]}" | awk -F= '!seen[$1]++')
 expect 'the docs name -D switches' named "${switches[0]:+named}"
-if ! env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}" cmake -S "$source" -B "$tmp/tree" \
+if ! "${clean_env[@]}" cmake -S "$source" -B "$tmp/tree" \
   -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" ${switches[@]+"${switches[@]}"} >"$tmp/configure.log" 2>&1; then
   fail 'configured with them' "$(tail -n 20 "$tmp/configure.log")"
 fi
-expect "${#switches[@]} switches, each read: ${switches[*]}" '' \
-  "$(sed -n '/Manually-specified variables were not used/,/^--/p' "$tmp/configure.log")"
+expect "${#switches[@]} switches, each read: ${switches[*]}" '' "$(unread "$tmp/configure.log")"
 
 finish

@@ -10,8 +10,7 @@ inputs tool:program -- "$@"
 scratch tmp
 table "$tool" live "$tmp"
 
-read -r _ kb _ </proc/meminfo
-mb=$((kb / 1024))
+mb=$(total_mb)
 gb=$((mb > 500 ? (mb + 1023) / 1024 : 0))
 
 #     name                           args meminfo stdout  stderr status

@@ -27,9 +27,9 @@ expect "the page's SYNOPSIS is the usage line's" "${help%%$'\n'*}" \
   "usage: $(section SYNOPSIS <<<"$text" | tr -s ' \n' '  ' | sed 's/^ //; s/ $//')"
 # The option letters in order: usage lines are "\t-X text", and the page's
 # OPTIONS section gives each as ".TP" then ".B \-X".
-usage=$(sed -n 's/^\t-\([a-z]\) .*/\1/p' <<<"$help" | tr -d '\n')
-page_options=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;s/^\.B \\-\([a-z]\)$/\1/p;}}' "$page" | tr -d '\n')
-expect "the page's OPTIONS are the usage text's" "${usage:-(no usage text from -h)}" "$page_options"
+letters=$(sed -n 's/^\t-\([a-z]\) .*/\1/p' <<<"$help" | tr -d '\n')
+page_letters=$(sed -n '/^\.SH OPTIONS/,/^\.SH /{/^\.TP/{n;s/^\.B \\-\([a-z]\)$/\1/p;}}' "$page" | tr -d '\n')
+expect "the page's OPTIONS are the usage text's" "${letters:-(no usage text from -h)}" "$page_letters"
 
 # The lines that groff fills fit, and an example's must too.
 expect 'every line fits in 80 columns' '' "$(awk 'length > 80' <<<"$text")"

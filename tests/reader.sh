@@ -8,7 +8,7 @@
 . "$(dirname "$0")/lib/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
-inputs run:text tool:program locale:text? -- "$@"
+inputs 'run:copy|mounted|live' tool:program locale:text? -- "$@"
 scratch tmp
 table "$tool" "$run" "$tmp" "$locale"
 

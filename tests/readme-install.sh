@@ -13,8 +13,8 @@
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
-# shellcheck source-path=SCRIPTDIR source=lib/build.sh
-. "$(dirname "$0")/lib/build.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/tree.sh
+. "$(dirname "$0")/lib/tree.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/docs.sh
 . "$(dirname "$0")/lib/docs.sh"
 # The script runs again in the namespace, as root of its own or as a user
@@ -85,14 +85,17 @@ mkdir "$tmp/readme"
 ln -s "$tree" "$tmp/readme/build"
 # The lines run as a user types them into a shell of their own: no DESTDIR
 # or CMAKE_INSTALL_MODE from the caller's environment reaches them.
-plain=(env -i PATH="$PATH" HOME="${HOME:-/}")
-read -r _ kb _ </proc/meminfo
 
 # The states that a row starts from, each made under the usual umask; each
 # says why, where it cannot be made here (a /usr/local/talvo of another
 # user's, in a user namespace).
 umask 022
-installed() { (cd "$tmp/readme" && "${plain[@]}" cmake --install build) >"$tmp/log" 2>&1 || tail -n 1 "$tmp/log"; }
+# The state that the README's own install line leaves.
+install_line='^cmake --install build +#'
+installed() {
+  (cd "$tmp/readme" && "${clean_env[@]}" bash -c "$(grep -E -- "$install_line" <<<"$lines")") >"$tmp/log" 2>&1 ||
+    tail -n 1 "$tmp/log"
+}
 another_tool() {
   mkdir -p /usr/local/talvo/lib &&
     install -m 750 /dev/null /usr/local/talvo/bin/talvoctl &&
@@ -123,8 +126,8 @@ state_removed_beside() { state_removed && another_tool; }
 use='command -v talvomeminfo && talvomeminfo && bin=$(dirname "$(command -v talvomeminfo)") &&
   head -c 3 "${bin%/bin}/share/man/man1/talvomeminfo.1"'
 nobody=()
-read -r _ outside _ </proc/self/uid_map
-((outside != 0)) || nobody=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
+read -r _ outer_uid _ </proc/self/uid_map
+((outer_uid != 0)) || nobody=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
 
 # row NAME PATTERN STATE STATUS OUTPUT DIR AFTER: from STATE, the one line
 # of the section that matches the extended regex PATTERN, run from where
@@ -132,8 +135,8 @@ read -r _ outside _ </proc/self/uid_map
 # (printf %b text) and leaves DIR as AFTER, as listing prints it from DIR's
 # parent.
 # then=COMMAND before row runs COMMAND after the line, in its shell, and
-# as=user there runs both as the ordinary user above.
-ran=()
+# as=user there runs both as the ordinary user above. Each line that a row
+# runs is listed in the scratch directory's file ran.
 row() {
   local name=$1 pattern=$2 state=$3 want_status=$4 want_output=$5 dir=$6 want_after=$7 line why
   local status=0 output runner=()
@@ -142,16 +145,16 @@ row() {
     fail "$name" "not one line of the README's Installing section matches $pattern:" "$lines"
     return
   fi
-  ran+=("$line")
+  printf '%s\n' "$line" >>"$tmp/ran"
   why=$("state_$state") || why=${why:-could not be made}
   if [[ -n $why ]]; then
     unmet "$name" "its state, $state, cannot be made here: $why"
     return
   fi
   [[ ${as:-} != user ]] || runner=(${nobody[@]+"${nobody[@]}"})
-  output=$(cd "$tmp/readme" && umask 077 && ${runner[@]+"${runner[@]}"} "${plain[@]}" bash -c "$line${then:+ && $then}" 2>&1) ||
+  output=$(cd "$tmp/readme" && umask 077 && ${runner[@]+"${runner[@]}"} "${clean_env[@]}" bash -c "$line${then:+ && $then}" 2>&1) ||
     status=$?
-  as_written "$line"
+  ran_as_written "$line"
   expect "$name: its status and output" "status $want_status"$'\n'"$(printf '%b' "$want_output")" \
     "status $status"$'\n'"$output"
   expect "$name: what it leaves in $dir" "$(printf '%b' "$want_after")" "$(listing "${dir%/*}" "${dir##*/}")"
@@ -187,20 +190,20 @@ others='755 d talvo
 640 f talvo/share/man/man1/talvoctl.1'
 
 #   name                                         pattern                  state          status output                               dir               after
-row 'install'                                    '^cmake --install build +#' nothing     0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "$(layout talvo bin share/man)"
-row 'install over an earlier one: its modes kept' '^cmake --install build +#' earlier    0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "${repaired//755 d/700 d}"
+row 'install'                                    "$install_line"          nothing     0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "$(layout talvo bin share/man)"
+row 'install over an earlier one: its modes kept' "$install_line"          earlier    0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "${repaired//755 d/700 d}"
 row 'install, staged with DESTDIR'               '^DESTDIR='              nothing        0      "$(installs_to /tmp/pkg/usr/local/talvo)" /tmp/pkg     "$(layout pkg/usr/local/talvo bin share/man)"
 row 'install to another prefix'                  '--prefix '              nothing        0      "$(installs_to /opt/talvo)"          /opt/talvo        "$(layout talvo bin share/man)"
 row 'repair an earlier install'                  'chmod '                 earlier        0      ''                                   /usr/local/talvo  "$repaired"
 then=$use as=user \
-row "PATH finds the tool and its page${nobody[0]:+, for nobody}" '^export PATH=' installed 0 "/usr/local/talvo/bin/talvomeminfo\n$((kb / 1024))\n.TH" /usr/local/talvo "$(layout talvo bin share/man)"
+row "PATH finds the tool and its page${nobody[0]:+, for nobody}" '^export PATH=' installed 0 "/usr/local/talvo/bin/talvomeminfo\n$(total_mb)\n.TH" /usr/local/talvo "$(layout talvo bin share/man)"
 row 'remove the files, beside another tool'      '^rm '                   beside         0      ''                                   /usr/local/talvo  "$others"
 row 'remove the directories, beside another tool' 'rmdir '                removed_beside 0      ''                                   /usr/local/talvo  "$others"
 row 'remove the files'                           '^rm '                   installed      0      ''                                   /usr/local/talvo  "$(layout talvo bin share/man | grep ' d ')"
 row 'remove the directories'                     'rmdir '                 removed        0      ''                                   /usr/local/talvo  ''
 
 expect 'every line of the section runs in a row' '' \
-  "$(grep -vxF -f <(printf '%s\n' "${ran[@]}") <<<"$lines")"
+  "$(grep -vxF -f "$tmp/ran" <<<"$lines")"
 # Once the product's entries are gone, what the lines and their states wrote
 # in each of the three is nothing, but where an entry of the product's was
 # there before (a whiteout, a character device, hides it).

@@ -12,8 +12,8 @@
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
-# shellcheck source-path=SCRIPTDIR source=lib/build.sh
-. "$(dirname "$0")/lib/build.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/tree.sh
+. "$(dirname "$0")/lib/tree.sh"
 inputs build:dir tool:program page:file config:text prefix:text bindir:text mandir:text -- "$@"
 scratch tmp
 install_tree=$(dirname "$0")/lib/install-tree.cmake
@@ -60,11 +60,9 @@ staged 'DESTDIR, relative'                stage         ''        stage     "$pr
 staged 'DESTDIR, with a slash at its end' "$tmp/slash/" ''        slash     "$prefix"
 staged 'a relative prefix'                ''            opt/talvo opt/talvo ''
 
-read -r _ kb _ </proc/meminfo
-expect 'the tool, staged, runs' "$((kb / 1024))" "$("$tmp/root$prefix/$bindir/talvomeminfo" 2>&1)"
+expect 'the tool, staged, runs' "$(total_mb)" "$("$tmp/root$prefix/$bindir/talvomeminfo" 2>&1)"
 expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
   "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
-chmod 755 "$tmp/opt" # for the scratch directory's removal
 expect "the build's install_manifest.txt as it was" "$manifests_before" "$(manifests)"
 
 finish

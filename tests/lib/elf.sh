@@ -1,22 +1,27 @@
 # shellcheck shell=bash
 # What the scripts read of an executable: its run path, its C++ runtime,
 # its build ID, and the marks of the hardening that distributions give
-# theirs. The checks issue verdicts, so harness.sh comes first.
+# theirs. The checks issue verdicts, so harness.sh comes first. Where there
+# is no file to read, each says so, which no expectation is.
+
+# elf_there ELF: true where ELF is a file; otherwise says so.
+elf_there() { [[ -f $1 ]] || { echo "(no file $1)"; false; }; }
 
 # runpath ELF: the run path in ELF's dynamic section, as "RUNPATH DIRS"; an
 # "RPATH DIRS" is the older tag, which the loader searches even before
 # LD_LIBRARY_PATH. Nothing where there is neither.
 runpath() {
-  readelf -dW "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)) .*\[\(.*\)\]$/\1 \2/p'
+  elf_there "$1" && readelf -dW "$1" | sed -n 's/.*(\(RUNPATH\|RPATH\)) .*\[\(.*\)\]$/\1 \2/p'
 }
 
 # runtime ELF: "shared" where ELF loads a C++ runtime, else "linked-in".
 runtime() {
+  elf_there "$1" || return
   readelf -dW "$1" | grep -qE 'NEEDED.*\[lib(stdc\+\+|c\+\+|gcc_s)\.so' && echo shared || echo linked-in
 }
 
 # build_id ELF: the build ID of ELF, in hex, or nothing.
-build_id() { readelf -nW "$1" | sed -n 's/.*Build ID: *//p'; }
+build_id() { elf_there "$1" && readelf -nW "$1" | sed -n 's/.*Build ID: *//p'; }
 
 # comparable ELF COPY: COPY is ELF without what names the build directory
 # (debug information, where the flags ask for it, and the build ID computed
@@ -27,6 +32,10 @@ comparable() { objcopy --strip-debug --remove-section=.note.gnu.build-id "$1" "$
 # their executables, each a verdict on ELF, which WHAT names.
 hardened() {
   local what=$1 elf=$2 header segments dynamic main
+  if ! elf_there "$elf" >/dev/null; then
+    fail "$what: hardened" "no file $elf"
+    return
+  fi
   header=$(readelf -hW "$elf")
   segments=$(readelf -lW "$elf")
   dynamic=$(readelf -dW "$elf")

@@ -17,6 +17,20 @@ export LC_ALL=C
 # shellcheck disable=SC2016,SC2034 # the shell that runs PATH expands these
 as_command=(/bin/sh -c 'exec "$0" "$@"')
 
+# "${clean_env[@]}" COMMAND...: COMMAND as a packager's tooling or a
+# user's own shell runs it, with nothing of the caller's environment: no
+# CXXFLAGS, LDFLAGS, DESTDIR, nor any variable of CMake's own.
+# shellcheck disable=SC2034 # for the scripts
+clean_env=(env -i PATH="$PATH" HOME="${HOME:-/}" TMPDIR="${TMPDIR:-/tmp}")
+
+# total_mb: this machine's total memory in MB, as the kernel's first line
+# gives it in kB.
+total_mb() {
+  local kb
+  read -r _ kb _ </proc/meminfo
+  echo $((kb / 1024))
+}
+
 # The verdicts so far, which finish sums up.
 harness_passed=0
 harness_failed=0
@@ -25,10 +39,11 @@ harness_unmet=()
 # inputs SPEC... -- ARG...: the script's inputs, each given in the ARGs as
 # --NAME VALUE, into the shell variable NAME (a - in NAME is a _ there).
 # SPEC is NAME:KIND, where KIND is program (an executable file), file, dir,
-# text, or words (given any number of times, into an array); with a ? after
-# KIND the input may be left out, and is then empty. A path is made absolute.
-# An input that is missing, unknown, or not of its kind stops the script
-# with status 2, a failure: a test never passes having read nothing.
+# text, words (given any number of times, into an array), or the values
+# the input may take, as a|b|c; with a ? after KIND the input may be left
+# out, and is then empty. A path is made absolute. An input that is
+# missing, unknown, given twice or not of its kind stops the script with
+# status 2, a failure: a test never passes having read nothing.
 inputs() {
   local -A kinds=() values=()
   local name kind value wanted=''
@@ -42,28 +57,30 @@ inputs() {
     name=${1#--}
     if [[ $1 != --* || ! -v kinds[$name] || $# -lt 2 ]]; then
       inputs_error "$wanted" "$1: not one of its inputs, or no value follows"
-    fi
-    if [[ ${kinds[$name]%\?} == words ]]; then
+    elif [[ ${kinds[$name]%\?} == words ]]; then
       values[$name]+="$2"$'\n'
+    elif [[ -v values[$name] ]]; then
+      inputs_error "$wanted" "--$name is given twice"
     else
       values[$name]=$2
     fi
     shift 2
   done
   for name in "${!kinds[@]}"; do
-    kind=${kinds[$name]}
+    kind=${kinds[$name]%\?}
     if [[ ! -v values[$name] ]]; then
-      [[ $kind == *\? ]] || inputs_error "$wanted" "--$name is missing"
+      [[ ${kinds[$name]} == *\? ]] || inputs_error "$wanted" "--$name is missing"
       values[$name]=''
     fi
     value=${values[$name]}
-    case ${kind%\?} in
+    case $kind in
     program | file | dir)
       [[ -z $value || $value == /* ]] || value=$PWD/$value
       ;;&
     program) [[ -z $value || (-f $value && -x $value) ]] || inputs_error "$wanted" "--$name $value: no program there" ;;
     file) [[ -z $value || -f $value ]] || inputs_error "$wanted" "--$name $value: no file there" ;;
     dir) [[ -z $value || -d $value ]] || inputs_error "$wanted" "--$name $value: no directory there" ;;
+    text) ;;
     words)
       if [[ -n $value ]]; then
         mapfile -t "${name//-/_}" <<<"${value%$'\n'}"
@@ -72,6 +89,7 @@ inputs() {
       fi
       continue
       ;;
+    *) [[ -z $value || "|$kind|" == *"|$value|"* ]] || inputs_error "$wanted" "--$name $value: not one of $kind" ;;
     esac
     printf -v "${name//-/_}" %s "$value"
   done
@@ -91,8 +109,10 @@ inputs_error() {
 scratch() {
   local dir
   dir=$(mktemp -d "$PWD/scratch.XXXXXX") || exit 2
+  # What a test makes closed to its owner (a directory it may enter but not
+  # read) is opened first, so that nothing is left behind whatever the exit.
   # shellcheck disable=SC2064 # the path is known now
-  trap "rm -rf $(printf %q "$dir")" EXIT
+  trap "chmod -R u+rwX $(printf %q "$dir") 2>/dev/null; rm -rf $(printf %q "$dir")" EXIT
   printf -v "$1" %s "$dir"
 }
 
@@ -154,9 +174,9 @@ lacks() {
   [[ -n $lacks_reason ]]
 }
 
-# as_written NAME: says that the suite ran a command line of the docs as it
-# stands there, which CI counts.
-as_written() { echo "# ran as written: $1"; }
+# ran_as_written LINE: says that the suite ran a command line of the docs as
+# it stands there, which CI counts.
+ran_as_written() { echo "# ran as written: $1"; }
 
 finish() {
   echo "$harness_passed passed, $harness_failed failed${harness_unmet[0]+, ${#harness_unmet[@]} skipped}"

@@ -77,7 +77,7 @@ unmet_need() {
     echo "${needs[i + 1]}${reason:+ ($reason)}; so ${needs[i + 2]}"
     return 0
   done
-  echo "tests/needs.sh knows no need $1" >&2
+  echo "needs.sh knows no need $1" >&2
   exit 2
 }
 

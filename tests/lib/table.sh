@@ -32,7 +32,6 @@ table() {
     private_namespace table_private
     mkdir "$table_scratch/proc"
     ;;
-  *) inputs_error ' --run copy|mounted|live' "--run $table_run: not one of them" ;;
   esac
   [[ -z ${4:-} ]] || table_in_locale "$4"
 }

@@ -1,9 +1,22 @@
 # shellcheck shell=bash
-# What the scripts, and CI, read of a CMake build tree: its cache and its
-# compile commands; and what an install of it must make.
+# What the scripts, and CI, read of a CMake build tree and of its
+# configure's output: its cache, its compile commands, the switches it did
+# not read; and what an install of it must make.
 
 # cache TREE KEY: KEY's value in the cache of the build tree TREE.
 cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
+
+# unread LOG: what the configure whose output is LOG says of the switches it
+# was given and did not read; nothing where it read them all.
+unread() { sed -n '/Manually-specified variables were not used/,/^--/p' "$1"; }
+
+# tool_object TREE CONFIG: the tool's object file in TREE, as built in the
+# configuration CONFIG.
+tool_object() {
+  local dir=$1/meminfo/CMakeFiles/talvomeminfo.dir
+  [[ -z $(cache "$1" CMAKE_CONFIGURATION_TYPES) ]] || dir+=/$2
+  echo "$dir/talvomeminfo.cpp.o"
+}
 
 # compile_command TREE OBJECT VAR: sets the array VAR to the command that
 # compiled OBJECT, an object file of the build tree TREE, as TREE's
