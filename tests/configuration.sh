@@ -127,8 +127,8 @@ hardened "the tool" "$binary"
 if [[ -n $linker ]]; then
   expect "linked by fixtures/$linker/ld" "$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')" "$(build_id "$binary")"
 fi
-compile_command "$tree" "$(tool_object "$tree" "$config")" compiled || compiled=()
 if [[ -n $refuses ]]; then
+  compile_command "$tree" "$(tool_object "$tree" "$config")" compiled || compiled=()
   expect "compiled by fixtures/refusing-compiler/c++, without $refuses" \
     "$fixtures/refusing-compiler/c++ $refuses $compiler; 0" \
     "${compiled[*]:1:3}; $(printf '%s\n' "${compiled[@]:4}" | grep -cxF -- "$refuses")"

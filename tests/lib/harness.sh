@@ -36,9 +36,9 @@ harness_passed=0
 harness_failed=0
 harness_unmet=()
 
-# inputs SPEC... -- ARG...: the script's inputs, each given in the ARGs as
-# --NAME VALUE, into the shell variable NAME (a - in NAME is a _ there).
-# SPEC is NAME:KIND, where KIND is program (an executable file), file, dir,
+# inputs NAME:KIND... -- ARG...: the script's inputs, each given in the ARGs
+# as --NAME VALUE, into the shell variable NAME (a - in NAME is a _ there).
+# KIND is program (an executable file), file, dir,
 # text, words (given any number of times, into an array), or the values
 # the input may take, as a|b|c; with a ? after KIND the input may be left
 # out, and is then empty. A path is made absolute. An input that is

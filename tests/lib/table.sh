@@ -69,19 +69,19 @@ table_with_terminal() {
   return 1
 }
 
-# place_meminfo DIR SPEC VAR: makes DIR afresh, holding as meminfo what SPEC
-# says (see check); for a FIFO, sets VAR to the process that writes it, and
-# else to nothing. Fails where a fixture SPEC names is missing.
+# place_meminfo DIR MEMINFO VAR: makes DIR afresh, holding as meminfo what
+# MEMINFO says (see check); for a FIFO, sets VAR to the process that writes
+# it, and else to nothing. Fails where the fixture MEMINFO names is missing.
 # shellcheck disable=SC2034 # place_writer is the caller's variable, by name
 place_meminfo() {
-  local dir=$1 spec=$2 entry=$1/meminfo
+  local dir=$1 meminfo=$2 entry=$1/meminfo
   local -n place_writer=$3
   place_writer=''
   rm -rf "$dir"
   mkdir "$dir"
-  case $spec in
+  case $meminfo in
   -) ;;
-  @*) cp -- "$table_fixtures/${spec#@}" "$entry" ;;
+  @*) cp -- "$table_fixtures/${meminfo#@}" "$entry" ;;
   '{dir}') mkdir "$entry" ;;
   '{loop}') ln -s meminfo "$entry" ;;
   # The kernel fails a read of a process's own memory at address 0.
@@ -90,14 +90,14 @@ place_meminfo() {
   # by cat while this shell holds the FIFO open (fd 9), so a tool that reads
   # to the end waits for ever.
   '{fifo}'*)
-    printf '%b' "${spec#'{fifo}'}" >"$dir.goes-on"
+    printf '%b' "${meminfo#'{fifo}'}" >"$dir.goes-on"
     printf 'More%d: 1 kB\n' {3..40000} >>"$dir.goes-on"
     mkfifo "$entry"
     exec 9<>"$entry"
     cat "$dir.goes-on" >&9 &
     place_writer=$!
     ;;
-  *) printf '%b' "$spec" >"$entry" ;;
+  *) printf '%b' "$meminfo" >"$entry" ;;
   esac
 }
 
@@ -138,10 +138,11 @@ launch() {
 # diff -u, and the changed lines byte by byte where they hold a tab, a
 # carriage return or another byte that would not show.
 differ() {
-  local dir=$1 stream=$2 changed
+  local dir=$1 stream=$2 diff changed
   echo "std$stream:"
-  diff -u --label wanted --label got "$dir/want.$stream" "$dir/got.$stream"
-  changed=$(diff -u "$dir/want.$stream" "$dir/got.$stream" | sed -n '3,${/^[-+]/p;}')
+  diff=$(diff -u --label wanted --label got "$dir/want.$stream" "$dir/got.$stream")
+  printf '%s\n' "$diff"
+  changed=$(sed -n '3,${/^[-+]/p;}' <<<"$diff")
   if [[ -n $(LC_ALL=C tr -d '[:print:]\n' <<<"$changed") ]]; then
     echo "changed lines, byte by byte:"
     od -An -c <<<"$changed"
