@@ -62,6 +62,10 @@ compiler_list=$compiler
 [[ -z $refuses ]] || compiler_list="$fixtures/refusing-compiler/c++;$refuses;$compiler"
 [[ -z $linker ]] || arg+=("-DCMAKE_EXE_LINKER_FLAGS=-B'$fixtures/$linker/'")
 [[ $tests == on ]] || arg+=(-DBUILD_TESTING=OFF)
+# Beside the row's switches, one that nothing reads, for the check that
+# each is read to be seen naming it. The README's line takes no switch but
+# its own, to run as written: there the check rests on the other rows.
+arg+=("-D$unread_probe=1")
 
 # The tree is configured with the compiler under test, and records its
 # compile commands for the checks below.
@@ -97,9 +101,10 @@ fi
 binary=$tmp/root$prefix/bin/talvomeminfo
 
 # Its probes keep quiet where a flag does not apply, and it read every
-# variable it was given.
+# variable it was given, but the one that nothing reads.
 expect 'configure: no probe prints Failed' '' "$(grep -e '- Failed' "$tmp/configure.log")"
-expect 'configure: every variable it was given is read' '' "$(unread "$tmp/configure.log")"
+expect 'configure: every variable it was given is read, but the unread probe' \
+  "$([[ -n $readme ]] || echo "$unread_probe")" "$(unread "$tmp/configure.log")"
 built_types=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
 built_types=${built_types:-$(cache "$tree" CMAKE_BUILD_TYPE)}
 expect 'the build type' "${configurations[*]}" "${built_types//;/ }"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every -D switch that the docs name is one that the build reads: a tree
 # configured with all of them at once, each with the first value the docs
-# give it, leaves none of them unused, as CMake's own warning would say.
+# give it, and with one that nothing reads, leaves only that one unused, as
+# CMake's own warning says.
 # Run as: documented-switches.sh --source SOURCE --compiler COMPILER
 # --generator GENERATOR --doc FILE [--doc FILE...].
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
@@ -16,9 +17,11 @@ scratch tmp
 mapfile -t switches < <(grep -ohE -- '-D[A-Z][A-Z0-9_]*=[^][ `)|]*' "${doc[@]}" | awk -F= '!seen[$1]++')
 expect 'the docs name -D switches' named "${switches[0]:+named}"
 if ! "${clean_env[@]}" cmake -S "$source" -B "$tmp/tree" \
-  -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" ${switches[@]+"${switches[@]}"} >"$tmp/configure.log" 2>&1; then
+  -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" ${switches[@]+"${switches[@]}"} "-D$unread_probe=1" \
+  >"$tmp/configure.log" 2>&1; then
   fail 'configured with them' "$(tail -n 20 "$tmp/configure.log")"
 fi
-expect "${#switches[@]} switches, each read: ${switches[*]}" '' "$(unread "$tmp/configure.log")"
+expect "${#switches[@]} switches, each read, but the unread probe: ${switches[*]}" "$unread_probe" \
+  "$(unread "$tmp/configure.log")"
 
 finish

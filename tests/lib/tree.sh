@@ -6,9 +6,18 @@
 # cache TREE KEY: KEY's value in the cache of the build tree TREE.
 cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
 
-# unread LOG: what the configure whose output is LOG says of the switches it
-# was given and did not read; nothing where it read them all.
-unread() { sed -n '/Manually-specified variables were not used/,/^--/p' "$1"; }
+# A switch that the project never reads, given beside those checked, so that
+# unread is seen naming one.
+# shellcheck disable=SC2034 # for the scripts, and CI
+unread_probe=TALVOMEMINFO_UNREAD_PROBE
+
+# unread LOG: the switches that the configure whose output is LOG was given
+# and did not read, as CMake's warning names them: a name a line, sorted;
+# nothing where it read them all.
+unread() {
+  sed -n '/^  Manually-specified variables were not used by the project:$/,/^--/s/^    //p' "$1" |
+    LC_ALL=C sort
+}
 
 # tool_object TREE CONFIG: the tool's object file in TREE, as built in the
 # configuration CONFIG.
