@@ -12,8 +12,9 @@
 #                       is; by default without them
 #   --again on          configured first without the ARGs, then again with
 #                       them, as by a packager who changes a tree's flags
-#   --linker NAME       links with fixtures/NAME/ld in place of the system's
-#                       ld, which stamps its name as the build ID
+#   --linker rpath-ld   links with fixtures/rpath-ld/ld in place of the
+#                       system's ld, which writes DT_RPATH unless asked for
+#                       DT_RUNPATH and stamps its name as the build ID
 #   --refuses FLAG      compiles with fixtures/refusing-compiler/c++ in front
 #                       of COMPILER, which refuses FLAG, as an older one would
 #   --readme FILE --section NAME
@@ -40,7 +41,7 @@
 # shellcheck source-path=SCRIPTDIR source=lib/docs.sh
 . "$(dirname "$0")/lib/docs.sh"
 inputs compiler:program source:dir generator:text prefix:text runpath:text 'runtime:linked-in|shared' \
-  fortify:text arg:words? tree:text? tests:on? again:on? linker:text? refuses:text? readme:file? section:text? \
+  fortify:text arg:words? tree:text? tests:on? again:on? linker:rpath-ld? refuses:text? readme:file? section:text? \
   flags-preset:text? -- "$@"
 scratch tmp
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
@@ -128,9 +129,20 @@ hardened "the tool" "$binary"
 
 # What the row brings of its own shows in what it built: the linker's
 # stamp, and the compiler in every compile command, without the flag it
-# refuses, which the probes found out.
+# refuses, which the probes found out; and the linker does what it stands
+# for, on a program of nothing.
+[[ -z $linker ]] || echo 'int main() { return 0; }' >"$tmp/nothing.cpp"
 if [[ -n $linker ]]; then
-  expect "linked by fixtures/$linker/ld" "$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')" "$(build_id "$binary")"
+  stamp=$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')
+  # Given a run path, and not asked for DT_RUNPATH.
+  if linked=$("${packager[@]}" "$compiler" -B"$fixtures/$linker/" -Wl,-rpath,/usr/lib/talvo \
+    "$tmp/nothing.cpp" -o "$tmp/nothing" 2>&1); then
+    expect "fixtures/$linker/ld writes DT_RPATH where the link does not ask for DT_RUNPATH, and its stamp" \
+      "RPATH /usr/lib/talvo; $stamp" "$(runpath "$tmp/nothing"); $(build_id "$tmp/nothing")"
+  else
+    fail "a program linked by fixtures/$linker/ld" "$linked"
+  fi
+  expect "linked by fixtures/$linker/ld" "$stamp" "$(build_id "$binary")"
 fi
 if [[ -n $refuses ]]; then
   compile_command "$tree" "$(tool_object "$tree" "$config")" compiled || compiled=()
