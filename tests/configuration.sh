@@ -127,11 +127,11 @@ fi
 expect 'the C++ runtime' "$runtime" "$(runtime "$binary")"
 hardened "the tool" "$binary"
 
-# What the row brings of its own shows in what it built: the linker's
-# stamp, and the compiler in every compile command, without the flag it
-# refuses, which the probes found out; and the linker does what it stands
-# for, on a program of nothing.
-[[ -z $linker ]] || echo 'int main() { return 0; }' >"$tmp/nothing.cpp"
+# What the row brings of its own does what it stands for, on a program of
+# nothing, and shows in what it built: the linker's stamp, and the compiler
+# in every compile command, without the flag it refuses, which the probes
+# found out.
+[[ -z $linker$refuses ]] || echo 'int main() { return 0; }' >"$tmp/nothing.cpp"
 if [[ -n $linker ]]; then
   stamp=$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')
   # Given a run path, and not asked for DT_RUNPATH.
@@ -145,6 +145,14 @@ if [[ -n $linker ]]; then
   expect "linked by fixtures/$linker/ld" "$stamp" "$(build_id "$binary")"
 fi
 if [[ -n $refuses ]]; then
+  refusing=("${packager[@]}" "$fixtures/refusing-compiler/c++" "$refuses" "$compiler"
+    -c "$tmp/nothing.cpp" -o "$tmp/nothing.o")
+  "${refusing[@]}" "$refuses" 2>/dev/null
+  with="status $?$([[ ! -e $tmp/nothing.o ]] || echo ', an object')"
+  "${refusing[@]}"
+  without="status $?$([[ ! -e $tmp/nothing.o ]] || echo ', an object')"
+  expect "fixtures/refusing-compiler/c++ refuses $refuses, and compiles without it" \
+    'status 1; status 0, an object' "$with; $without"
   compile_command "$tree" "$(tool_object "$tree" "$config")" compiled || compiled=()
   expect "compiled by fixtures/refusing-compiler/c++, without $refuses" \
     "$fixtures/refusing-compiler/c++ $refuses $compiler; 0" \
