@@ -10,8 +10,10 @@
 #                       default a scratch directory
 #   --tests on          configured with the tests, as `cmake -S . -B build`
 #                       is; by default without them
-#   --again on          configured first without the ARGs, then again with
-#                       them, as by a packager who changes a tree's flags
+#   --again on          configured first without the ARGs, where the build
+#                       gives _FORTIFY_SOURCE in each configuration, then
+#                       again with them, as by a packager who changes a
+#                       tree's flags
 #   --linker rpath-ld   links with fixtures/rpath-ld/ld in place of the
 #                       system's ld, which writes DT_RPATH unless asked for
 #                       DT_RUNPATH and stamps its name as the build ID
@@ -168,11 +170,13 @@ fi
 builtin=$("$compiler" -O2 -dM -E -x c++ /dev/null | sed -n 's/^#define _FORTIFY_SOURCE //p')
 [[ -z $builtin ]] ||
   echo "# $compiler defines _FORTIFY_SOURCE=$builtin when optimising: it stands where the build would give 2"
+given_says=${builtin:+as the compiler or the flags set it}
+given_says=${given_says:-2}
 want_levels=() want_says=() levels=()
 for entry in "${outcomes[@]}"; do
   name=${entry%%=*} outcome=${entry#*=}
   case $outcome in
-  given) level=${builtin:-2} says=${builtin:+as the compiler or the flags set it} says=${says:-2} ;;
+  given) level=${builtin:-2} says=$given_says ;;
   kept:*) level=${outcome#kept:} says='as the compiler or the flags set it' ;;
   unoptimised) level=none says='none, as the build does not optimise' ;;
   undefined) level=none says='none, as the flags undefine it' ;;
@@ -192,7 +196,13 @@ for entry in "${outcomes[@]}"; do
   fi
 done
 expect '_FORTIFY_SOURCE in each configuration' "${want_levels[*]}" "${levels[*]}"
-expect 'configure says so' "$(printf '%s\n' "${want_says[@]}")" \
-  "$(sed -n 's/^-- _FORTIFY_SOURCE in //p' "$tmp/configure.log")"
+said_in() { sed -n 's/^-- _FORTIFY_SOURCE in //p' "$1"; }
+expect 'configure says so' "$(printf '%s\n' "${want_says[@]}")" "$(said_in "$tmp/configure.log")"
+# The first configure of a tree configured again gave what the build does,
+# so that what the second says follows the flags that it changed.
+if [[ $again == on ]]; then
+  expect 'the first configure, without the ARGs, says the build gives it' \
+    "$(printf '%s\n' "${configurations[@]/%/: $given_says}")" "$(said_in "$tmp/first.log")"
+fi
 
 finish
