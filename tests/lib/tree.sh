@@ -6,6 +6,11 @@
 # cache TREE KEY: KEY's value in the cache of the build tree TREE.
 cache() { sed -n "s/^$2:[^=]*=//p" "$1/CMakeCache.txt"; }
 
+# cache_type TREE KEY: the type of KEY's entry in that cache: BOOL, STRING,
+# PATH... where the project declares it, UNINITIALIZED where it was only
+# given.
+cache_type() { sed -n "s/^$2:\([^=]*\)=.*/\1/p" "$1/CMakeCache.txt"; }
+
 # A switch that the project never reads, given beside those checked, so that
 # unread is seen naming one.
 # shellcheck disable=SC2034 # for the scripts, and CI
