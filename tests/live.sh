@@ -2,8 +2,6 @@
 # The shipped binary on this machine: its total is the kernel's first line.
 # Run as: live.sh --tool TOOL.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
-# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
-. "$(dirname "$0")/lib/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
 inputs tool:program -- "$@"

@@ -3,8 +3,6 @@
 # Run as: options.sh --run copy|mounted|live --tool TOOL, as lib/table.sh
 # says.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
-# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
-. "$(dirname "$0")/lib/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
 inputs 'run:copy|mounted|live' tool:program -- "$@"

@@ -4,8 +4,6 @@
 # --run copy|mounted|live --tool TOOL [--locale NAME], as lib/table.sh says;
 # with a locale, the tool runs in it, and nothing it prints may change.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
-# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
-. "$(dirname "$0")/lib/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
 inputs 'run:copy|mounted|live' tool:program locale:text? -- "$@"

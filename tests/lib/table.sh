@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# The table engine, which the table scripts source after harness.sh. A table
-# says once, with `table`, which tool it runs and how, then calls `check`
-# once a row, then `finish`. The tool runs one of three ways:
+# The table engine, which the table scripts source in place of harness.sh,
+# which it sources itself. A table says once, with `table`, which tool it
+# runs and how, then calls `check` once a row, then `finish`. The tool runs
+# one of three ways:
 #   copy     the tests' copy of the tool, which reads ./meminfo, run in a
 #            directory that holds the row's meminfo
 #   mounted  the shipped binary, run in a private mount namespace whose
@@ -9,6 +10,8 @@
 #   live     the shipped binary, reading this machine's /proc/meminfo
 # `table` keeps these in variables of its own, table_*, which only the
 # functions below read.
+# shellcheck source-path=SCRIPTDIR source=harness.sh
+. "${BASH_SOURCE[0]%/*}/harness.sh"
 
 table_fixtures=${BASH_SOURCE[0]%/*/*}/fixtures
 # How every message about the file begins, for check's STDERR.
