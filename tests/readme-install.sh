@@ -7,8 +7,9 @@
 # get a /usr/local, /tmp and /opt of their own: overlays, in a private mount
 # namespace, that show what is there (a checkout in /usr/local/src, a cmake
 # in /usr/local/bin) and keep what the lines write, which must be nothing
-# but the product's own once the rows are done. A line that names any other
-# path fails before anything runs. Run as: readme-install.sh --readme README
+# but the product's own once the rows are done; each is shown to be one
+# before any line runs. A line that names any other path fails before
+# anything runs. Run as: readme-install.sh --readme README
 # --tree TREE, TREE being the default configuration's, tests and all.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
@@ -79,6 +80,26 @@ for ((i = 0; i < ${#given[@]}; i += 2)); do
 done
 mounted mount -c --rbind /proc/self/fd/4 "$tree"
 exec 3<&- 4<&- 5<&-
+# upper DIR: the upper layer of DIR's overlay, which the last checks read.
+upper() { echo "$tmp/layers/${1//\//-}/upper"; }
+# overlaid DIR: nothing, where DIR is a mount of its own, an overlay, and a
+# file made in it lands in its upper layer; otherwise why not. Nothing is
+# made in DIR before the mount on it is known to be the overlay.
+overlaid() {
+  local device fs probe
+  device=$(mountpoint -d "$1" 2>&1) || { echo "$device"; return; }
+  fs=$(awk -v device="$device" -v dir="$1" '$3 == device && $5 == dir { sub(/.* - /, ""); print $1 }' /proc/self/mountinfo)
+  [[ $fs == overlay ]] || { echo "the mount on $1 is ${fs:-not in /proc/self/mountinfo}, not an overlay"; return; }
+  probe=$(mktemp "$1/readme-install.XXXXXX" 2>&1) || { echo "$probe"; return; }
+  [[ -f $(upper "$1")/${probe##*/} ]] || echo "$probe is not in $(upper "$1")"
+  rm "$probe"
+}
+# Where one of the three is not, no line runs: it would write to the
+# system's own directory.
+for ((i = 0; i < ${#given[@]}; i += 2)); do
+  expect "${given[i]} is an overlay of its own, whose upper layer is read" '' "$(overlaid "${given[i]}")"
+done
+((harness_failed == 0)) || finish
 [[ -d $tree/tests ]] || fail "the tree is the default configuration's, tests and all" "$tree/tests is missing"
 
 mkdir "$tmp/readme"
@@ -210,7 +231,7 @@ expect 'every line of the section runs in a row' '' \
 state_nothing
 for ((i = 0; i < ${#given[@]}; i += 2)); do
   expect "${given[i]} holds what it held, but for ${given[i + 1]}" '' \
-    "$(listing "$tmp/layers/${given[i]//\//-}/upper" | grep -vxE "[0-7]+ c ${given[i + 1]}")"
+    "$(listing "$(upper "${given[i]}")" | grep -vxE "[0-7]+ c ${given[i + 1]}")"
 done
 expect 'each keeps its mode' "$modes_before" "$(stat -c '%a %n' "${given[0]}" "${given[2]}" "${given[4]}")"
 
