@@ -147,8 +147,8 @@ if [[ -n $linker ]]; then
   expect "linked by fixtures/$linker/ld" "$stamp" "$(build_id "$binary")"
 fi
 if [[ -n $refuses ]]; then
-  refusing=("${packager[@]}" "$fixtures/refusing-compiler/c++" "$refuses" "$compiler"
-    -c "$tmp/nothing.cpp" -o "$tmp/nothing.o")
+  refusing=("${packager[@]}" "${as_command[@]}" "$fixtures/refusing-compiler/c++" "$refuses"
+    "$compiler" -c "$tmp/nothing.cpp" -o "$tmp/nothing.o")
   "${refusing[@]}" "$refuses" 2>/dev/null
   with="status $?$([[ ! -e $tmp/nothing.o ]] || echo ', an object')"
   "${refusing[@]}"
