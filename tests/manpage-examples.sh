@@ -13,23 +13,12 @@
 inputs page:file copy:program -- "$@"
 scratch tmp
 
-# unescape LINE VAR: LINE of roff source as the page shows it, in VAR; fails
-# on an escape that this does not know, which would run something other
-# than what the reader sees.
+# unescape LINE VAR: LINE of roff source as the page shows it, in VAR. The
+# examples escape only the minus, as \-; another escape fails, as this would
+# run something other than what the reader sees.
 unescape() {
-  local rest=$1 text=''
-  while [[ $rest == *\\* ]]; do
-    text+=${rest%%\\*}
-    rest=${rest#*\\}
-    case $rest in
-    -*) text+=- rest=${rest:1} ;;
-    [e\\]*) text+=\\ rest=${rest:1} ;;
-    '&'*) rest=${rest:1} ;;
-    '(aq'*) text+=\' rest=${rest:3} ;;
-    *) return 1 ;;
-    esac
-  done
-  printf -v "$2" %s "$text$rest"
+  [[ ${1//\\-/} != *\\* ]] || return 1
+  printf -v "$2" %s "${1//\\-/-}"
 }
 
 # The examples, in the order of the page: the lines of each .EX block of
