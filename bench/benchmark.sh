@@ -12,6 +12,15 @@ command -v valgrind >/dev/null || { echo "benchmark: valgrind is needed" >&2; ex
 # install_manifest.txt included, is left as it was.
 tool=$build/meminfo/talvomeminfo
 [[ -x $tool ]] || { echo "benchmark: $tool is not built" >&2; exit 1; }
+# The counts are those of one build: the table says which binary, by its
+# absolute path, and its build type, as the tree's cache has it.
+binary=$(realpath -- "$tool")
+if [[ -f $build/CMakeCache.txt ]]; then
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[^=]*=//p' "$build/CMakeCache.txt")
+  build_type=${build_type:-no build type}
+else
+  build_type="build type unknown: $build has no CMakeCache.txt"
+fi
 # It measures a plain build's start-up: one built with a sanitizer does not
 # start under valgrind, and would measure its runtime if it did.
 if ! valgrind -q "$tool" >/dev/null 2>&1; then
@@ -57,6 +66,7 @@ measure 'head -n1 /proc/meminfo' coreutils head -n1 /proc/meminfo
 measure 'true' coreutils /usr/bin/true
 
 tool_count=${counts[0]}
+echo "binary: $binary ($build_type)"
 echo "environment: $(env | wc -l) variables, LANG=${LANG:-(unset)}"
 printf '%-24s %12s %14s %13s\n' command instructions 'tool / this' 'peak RSS kB'
 for i in "${!names[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Differential test of the reader: generated /proc/meminfo-like files, each
-run through the tool with every choice of figure and unit, and compared with
-what the rules say, worked out here on their own:
+run through the tool with every choice of figure and unit, the two given in
+either order, and compared with what the rules say, worked out here on their
+own:
 
 - lines are split at newlines; a final newline ends the last line, it does
   not start another; the first line is the total, the second the free memory;
@@ -9,6 +10,8 @@ what the rules say, worked out here on their own:
   of the second word: an optional plus sign and decimal digits, the value at
   most 2^64 - 1; no digits, a minus sign or a larger value is no amount;
 - MB is kB // 1024; GB is 0 up to 500 MB, else MB rounded up to whole GB;
+- the figure and the unit are chosen apart: the order they come in does not
+  matter;
 - a figure asked for that cannot be had prints nothing on stdout, one line on
   stderr, and exits with 2; the figure not asked for does not matter.
 
@@ -16,8 +19,8 @@ Usage: differential.py TOOL [--seed N] [--cases N] [--workdir DIR]
 TOOL reads the file "meminfo" in its working directory in place of
 /proc/meminfo; each case is written to a directory of its own, in a
 temporary directory made in DIR (by default, TMPDIR's) and removed at the
-end. The same seed gives the same files; a failure prints its seed, its case
-and its file.
+end. The same seed gives the same files and orders; a failure prints its
+seed, its case, its arguments and its file.
 """
 
 import argparse
@@ -128,7 +131,9 @@ def run(tool, case, seed, workdir):
         file.write(data)
     failures = []
     for figure, unit in OPTIONS:
-        args = [a for a in (figure, unit) if a]
+        # Drawn after the file, so that a seed still gives the files it gave.
+        order = (unit, figure) if rng.randrange(2) else (figure, unit)
+        args = [a for a in order if a]
         got = subprocess.run(
             [tool, *args], cwd=here, stdin=subprocess.DEVNULL, capture_output=True, check=False
         )

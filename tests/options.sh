@@ -29,6 +29,8 @@ check '-f -t: the last figure wins'    '-f -t'      "$figures" '3000\n' ''     0
 check '-t -f: the last figure wins'    '-t -f'      "$figures" '1500\n' ''     0
 check '-g -m: the last unit wins'      '-g -m'      "$figures" '3000\n' ''     0
 check '-m -g: the last unit wins'      '-m -g'      "$figures" '3\n'    ''     0
+check '-f -g -t: -t keeps the unit'    '-f -g -t'   "$figures" '3\n'    ''     0
+check '-g -f -m: -m keeps the figure'  '-g -f -m'   "$figures" '1500\n' ''     0
 check 'repeated options'               '-ffttg -gm' "$figures" '3000\n' ''     0
 check 'an operand changes nothing'     '-g total'   "$figures" '3\n'    ''     0
 check 'options after -- are operands'  '-g -- -f'   "$figures" '3\n'    ''     0
