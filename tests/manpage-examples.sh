@@ -6,8 +6,6 @@
 # Run as: manpage-examples.sh --page PAGE --copy COPY, PAGE being the
 # configured page and COPY the tests' copy of the tool.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
-# shellcheck source-path=SCRIPTDIR source=lib/harness.sh
-. "$(dirname "$0")/lib/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
 inputs page:file copy:program -- "$@"
