@@ -1,0 +1,4 @@
+int main() {
+  int two[2] = {0, 0};
+  return two[2];
+}

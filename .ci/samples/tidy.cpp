@@ -1,0 +1,4 @@
+int main() {
+  int *none = 0;
+  return none == 0 ? 0 : 1;
+}

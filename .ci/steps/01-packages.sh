@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# The README's apt-get line as written, as root; an ordinary user cannot
+# run it, so for them what it installs must be there.
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/../lib.sh"
+
+if ((EUID == 0)); then
+  run_documented apt
+else
+  packages readme
+  echo "not root: the README's apt-get line is not run, but every package it names is installed"
+fi

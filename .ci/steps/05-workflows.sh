@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Every workflow preset, each first made strict and built, to check what it
+# built before its tests run (a workflow takes no options of its own, and
+# configures again over the cache it finds): what CI expects each to build,
+# and CONTRIBUTING's table of them, held against the presets file both ways.
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/../lib.sh"
+packages readme clang libc++-dev libc++abi-dev
+
+# What each preset must have built.
+declare -A builds=([release]=type=Release [debug]=type=Debug [sanitizers]=sanitizers
+  [clang-libc++]=libc++ [distribution]="type=None shared-runtime"
+  [multi-config]="configurations=Debug;Release;RelWithDebInfo")
+listed=$(cmake --workflow --list-presets) || die "cmake cannot list the workflow presets"
+mapfile -t workflows < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
+listed=$(cmake --list-presets=configure) || die "cmake cannot list the configure presets"
+mapfile -t configures < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
+((${#workflows[@]} > 0)) || die "no workflow preset"
+[[ ${workflows[*]} == "${configures[*]}" ]] ||
+  die "each configure preset needs a workflow of its name: ${configures[*]} against ${workflows[*]}"
+# Each list of names, sorted, is the presets'.
+names() { printf '%s\n' "$@" | sort; }
+presets=$(names "${workflows[@]}")
+[[ $(names "${!builds[@]}") == "$presets" ]] ||
+  die "CI knows what these presets build: ${!builds[*]}; the presets are: ${workflows[*]}"
+# shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
+table=$(sed -n '/^## Presets$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' CONTRIBUTING.md)
+[[ $(names "$table") == "$presets" ]] ||
+  die "CONTRIBUTING's table of presets names: $(paste -sd ' ' <<<"$table"); the presets are: ${workflows[*]}"
+
+for preset in "${workflows[@]}"; do
+  echo "-- workflow $preset"
+  configure "$work/configure.log" env CXX=g++ cmake --preset "$preset" "${strict[@]}"
+  cmake --build --preset "$preset" >"$work/log" 2>&1 || { cat "$work/log"; die "$preset did not build"; }
+  [[ ! -e CMakeCache.txt && -e build/$preset/CMakeCache.txt ]] || die "workflow $preset did not build in build/$preset"
+  # shellcheck disable=SC2086 # the list of what it builds
+  built "build/$preset" ${builds[$preset]}
+  run_line tests "cmake --workflow --preset $preset"
+done

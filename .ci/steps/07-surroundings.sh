@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# The suite where people build: a Turkish locale, POSIXLY_CORRECT, an
+# exported DESTDIR and a TMPDIR mounted noexec, all at once.
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/../lib.sh"
+packages readme
+readme_tree
+private_namespace private >&2
+
+cases=$work/surroundings
+rm -rf "$cases"
+mkdir -p "$cases/noexec"
+# The locale is built here, as an ordinary user could, and found by LOCPATH.
+localedef -i tr_TR -f UTF-8 "$cases/tr_TR.UTF-8"
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+"${private[@]}" bash -c 'mount -t tmpfs -o noexec tmpfs "$1" && shift && exec "$@"' \
+  bash "$cases/noexec" env LOCPATH="$cases" LC_ALL=tr_TR.UTF-8 POSIXLY_CORRECT=1 \
+  DESTDIR="$cases/destdir" TMPDIR="$cases/noexec" \
+  ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" 2>&1 | tee "$work/log"
+all_ran "$work/log"
+[[ ! -e $cases/destdir ]] || die "the suite installed into an exported DESTDIR"

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The README's test command as written, run by an ordinary user under
+# umask 077, in a copy of the tree of that user's own: every test passes,
+# and the suite leaves build/tests and TMPDIR as it found them. Run by an
+# ordinary user, the other steps are that run.
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/../lib.sh"
+packages readme
+if ((EUID != 0)); then
+  echo "already run as an ordinary user ($(id -un)): the other steps are that run"
+  exit 0
+fi
+
+user=$work/user
+rm -rf "$user"
+copy_tree "$source" "$user/talvo meminfo"
+mkdir "$user/tmp"
+group=$(id -gn nobody)
+chown -R nobody:"$group" "$user"
+chmod 711 "$work"
+as_nobody=(setpriv --reuid=nobody --regid="$group" --clear-groups
+  env -i PATH="$PATH" HOME="$user" TMPDIR="$user/tmp" CXX=g++)
+# shellcheck disable=SC2016 # the inner shell expands its own arguments
+in_copy=(bash -c 'umask 077 && cd "$1" && shift && exec "$@"' bash "$user/talvo meminfo")
+configure "$work/configure.log" "${as_nobody[@]}" "${in_copy[@]}" cmake -S . -B build "${strict[@]}"
+"${as_nobody[@]}" "${in_copy[@]}" cmake --build build >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; die "nobody's build failed"; }
+
+# What is in build/tests: each entry's type and mode, and a file's size and
+# time; but for CMakeFiles, where the README's build may still consolidate
+# the dependencies that make found.
+listed() {
+  find "$user/talvo meminfo/build/tests" -path '*/CMakeFiles' -prune -o -type d -printf '%y %m %P\n' \
+    -o -printf '%y %m %s %T@ %P\n' | sort
+}
+listed >"$work/user.before"
+run_documented test "${as_nobody[@]}" "${in_copy[@]}"
+listed >"$work/user.after"
+diff "$work/user.before" "$work/user.after" || die "nobody's run of the suite changed build/tests"
+[[ -z $(find "$user/tmp" -mindepth 1) ]] || die "nobody's run left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
+suite_lines "$user/talvo meminfo/build"
+echo "nobody's run left build/tests and TMPDIR as they were"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The lints, a row each: each first fails on its bad sample, .ci/samples/
+# NAME.*, then passes on the tree's files of its kind. And every file that
+# may be run has a shebang, and only those.
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/../lib.sh"
+
+packages readme
+# clang-tidy reads the compile commands of a tree of its own, configured.
+[[ -e $work/trees/lint/compile_commands.json ]] ||
+  configure "$work/lint.log" env CXX=g++ cmake -S . -B "$work/trees/lint" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+# Its "N warnings generated" lines count warnings in system headers, which
+# it does not show; the status still comes from clang-tidy through pipefail.
+tidy() {
+  clang-tidy --config-file=.clang-tidy -p "$work/trees/lint" --quiet "$@" 2>&1 |
+    sed '/^[0-9]* warnings\{0,1\} generated\.$/d'
+}
+# Prose is what is neither an indented block (code, or a table's continuation
+# in a list) nor a table row.
+prose_width() {
+  awk 'length > 80 && !/^(    |\t| *\|)/ { print FILENAME ":" FNR ": " $0; long = 1 } END { exit long }' "$@"
+}
+# lint NAME PACKAGE KIND COMMAND...: COMMAND, from the Debian PACKAGE (- for
+# none), fails on the sample of NAME, then passes on every file of KIND:
+# cpp, shell or markdown.
+lint() {
+  local name=$1 package=$2 kind=$3 sample files=()
+  shift 3
+  [[ $package == - ]] || packages "$package"
+  sample=$(find "$ci/samples" -name "$name.*")
+  [[ -n $sample && $sample != *$'\n'* ]] || die "$name: no one sample .ci/samples/$name.*"
+  if "$@" "$sample" >"$work/log" 2>&1; then
+    cat "$work/log"
+    die "$name passed its bad sample, $sample"
+  fi
+  case $kind in
+  cpp) mapfile -t files < <(tracked '\.(cpp|cc|hpp|h)$') ;;
+  shell) mapfile -t files < <(shell_scripts) ;;
+  markdown) mapfile -t files < <(markdown_files) ;;
+  esac
+  ((${#files[@]})) || die "$name: no file of kind $kind"
+  "$@" "${files[@]}" || die "$name: not clean"
+  echo "$name: clean on ${#files[@]} files, and fails on its sample"
+}
+#    name        package       kind      command
+lint format      clang-format  cpp       clang-format --dry-run --Werror
+lint tidy        clang-tidy    cpp       tidy
+# Every check on the code; its "information" class is only about cppcheck's
+# own run (system headers it did not read, which checkers ran).
+lint cppcheck    cppcheck      cpp       cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
+lint shellcheck  shellcheck    shell     shellcheck -x
+lint prose       -             markdown  prose_width
+
+# Every script may be run, with its shebang; what is sourced, or read, may
+# not. git keeps only that bit; a umask decides the rest.
+count=0
+while IFS= read -r file; do
+  if head -n 1 "$file" | grep -q '^#!'; then
+    [[ -x $file ]] || die "$file has a shebang but may not be run"
+  else
+    [[ ! -x $file ]] || die "$file has no shebang, but may be run"
+  fi
+  count=$((count + 1))
+done < <(tracked)
+((count > 0)) || die "no file's mode was checked"
+echo "run bits: $count files, each executable exactly where it has a shebang"
