@@ -8,7 +8,7 @@
 # --config CONFIG --prefix PREFIX --bindir BINDIR --mandir MANDIR, with PAGE
 # the configured man page, CONFIG the configuration under test, and the
 # last three as the build has them (the directories relative to the prefix,
-# as GNUInstallDirs gives them).
+# as GNUInstallDirs gives them, or absolute).
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
@@ -45,8 +45,8 @@ staged() {
     return
   fi
   expect "$name: what it makes, and the modes" "$(layout "$top" "$bindir" "$mandir")" "$(listing "$dir")"
-  same "$name: the build's binary, byte for byte" "$tool" "$dir/${top#/}${top:+/}$bindir/talvomeminfo"
-  same "$name: the build's page, byte for byte" "$page" "$dir/${top#/}${top:+/}$mandir/man1/talvomeminfo.1"
+  same "$name: the build's binary, byte for byte" "$tool" "$dir/$(install_path "$top" "$bindir")/talvomeminfo"
+  same "$name: the build's page, byte for byte" "$page" "$dir/$(install_path "$top" "$mandir")/man1/talvomeminfo.1"
 }
 
 # A prefix relative to the working directory goes into a directory that
@@ -58,11 +58,17 @@ mkdir -m 311 "$tmp/opt"
 staged 'DESTDIR, absolute'                "$tmp/root"   ''        root      "$prefix"
 staged 'DESTDIR, relative'                stage         ''        stage     "$prefix"
 staged 'DESTDIR, with a slash at its end' "$tmp/slash/" ''        slash     "$prefix"
-staged 'a relative prefix'                ''            opt/talvo opt/talvo ''
+# An absolute directory takes no prefix: without DESTDIR, it would be
+# written outside the scratch directory.
+if [[ $bindir != /* && $mandir != /* ]]; then
+  staged 'a relative prefix'              ''            opt/talvo opt/talvo ''
+  expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
+    "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
+else
+  echo "# $bindir or $mandir is absolute: not installed into a relative prefix"
+fi
 
-expect 'the tool, staged, runs' "$(total_mb)" "$("$tmp/root$prefix/$bindir/talvomeminfo" 2>&1)"
-expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
-  "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
+expect 'the tool, staged, runs' "$(total_mb)" "$("$tmp/root/$(install_path "$prefix" "$bindir")/talvomeminfo" 2>&1)"
 expect "the build's install_manifest.txt as it was" "$manifests_before" "$(manifests)"
 
 finish
