@@ -23,6 +23,9 @@
 #                       place of the ARGs
 #   --flags-preset NAME the configure preset NAME of SOURCE's presets gives
 #                       CXXFLAGS and LDFLAGS, as a distribution's tooling does
+#   --cxxflags FLAGS    the packager's own CXXFLAGS, which CMake takes into
+#                       CMAKE_CXX_FLAGS at a tree's first configure; in place
+#                       of a preset's
 # BINDIR and MANDIR are the install's directories, as CMAKE_INSTALL_BINDIR
 # and CMAKE_INSTALL_MANDIR give them: relative to PREFIX, or absolute.
 # RUNPATH is the executable's, or - for none; RUNTIME, linked-in or shared;
@@ -43,7 +46,7 @@
 . "$(dirname "$0")/lib/docs.sh"
 inputs compiler:program source:dir generator:text prefix:text bindir:text mandir:text runpath:text 'runtime:linked-in|shared' \
   fortify:text arg:words? tree:text? tests:on? again:on? linker:text? refuses:text? readme:file? section:text? \
-  flags-preset:text? -- "$@"
+  flags-preset:text? cxxflags:text? -- "$@"
 scratch tmp
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 [[ $generator != Ninja* ]] || need ninja
@@ -51,9 +54,12 @@ read -r -a outcomes <<<"$fortify"
 configurations=("${outcomes[@]%%=*}")
 config=${configurations[-1]}
 
-# The packager's environment holds nothing of the caller's.
+# The packager's environment holds nothing of the caller's, but the flags
+# the row gives it.
 packager=("${clean_env[@]}")
+[[ -z $cxxflags ]] || packager+=(CXXFLAGS="$cxxflags")
 if [[ -n $flags_preset ]]; then
+  [[ -z $cxxflags ]] || { fail "CXXFLAGS of its own or of the preset $flags_preset, not both"; finish; }
   preset=$(cmake -DPRESETS="$source/CMakePresets.json" -DPRESET="$flags_preset" \
     -P "$(dirname "$0")/lib/presets.cmake" 2>&1) || { fail "the preset $flags_preset, read" "$preset"; finish; }
   packager+=(CXXFLAGS="$(sed -n 's/^CMAKE_CXX_FLAGS=//p' <<<"$preset")"
