@@ -3,8 +3,8 @@
 # a fresh tree, configured as a packager would and with nothing of the
 # caller's environment, its tool built and the tree installed with DESTDIR,
 # must be what the row says it is. Run as: configuration.sh --compiler COMPILER --source
-# SOURCE --generator GENERATOR --prefix PREFIX --runpath RUNPATH --runtime
-# RUNTIME --fortify FORTIFY, and any of:
+# SOURCE --generator GENERATOR --prefix PREFIX --bindir BINDIR --mandir
+# MANDIR --runpath RUNPATH --runtime RUNTIME --fortify FORTIFY, and any of:
 #   --arg ARG           an argument of the configure line, as many as there are
 #   --tree DIR          where the tree goes, for other tests to read; by
 #                       default a scratch directory
@@ -26,6 +26,11 @@
 #                       place of the ARGs
 #   --flags-preset NAME the configure preset NAME of SOURCE's presets gives
 #                       CXXFLAGS and LDFLAGS, as a distribution's tooling does
+#   --cxxflags FLAGS    the packager's own CXXFLAGS, which CMake takes into
+#                       CMAKE_CXX_FLAGS at a tree's first configure; in place
+#                       of a preset's
+# BINDIR and MANDIR are the install's directories, as CMAKE_INSTALL_BINDIR
+# and CMAKE_INSTALL_MANDIR give them: relative to PREFIX, or absolute.
 # RUNPATH is the executable's, or - for none; RUNTIME, linked-in or shared;
 # FORTIFY, CONFIG=OUTCOME for each configuration that the tree has, the last
 # of which is built and installed, where OUTCOME is what comes of
@@ -42,9 +47,9 @@
 . "$(dirname "$0")/lib/page.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/docs.sh
 . "$(dirname "$0")/lib/docs.sh"
-inputs compiler:program source:dir generator:text prefix:text runpath:text 'runtime:linked-in|shared' \
-  fortify:text arg:words? tree:text? tests:on? again:on? linker:rpath-ld? refuses:text? readme:file? section:text? \
-  flags-preset:text? -- "$@"
+inputs compiler:program source:dir generator:text prefix:text bindir:text mandir:text runpath:text \
+  'runtime:linked-in|shared' fortify:text arg:words? tree:text? tests:on? again:on? linker:rpath-ld? \
+  refuses:text? readme:file? section:text? flags-preset:text? cxxflags:text? -- "$@"
 scratch tmp
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 [[ $generator != Ninja* ]] || need ninja
@@ -52,9 +57,12 @@ read -r -a outcomes <<<"$fortify"
 configurations=("${outcomes[@]%%=*}")
 config=${configurations[-1]}
 
-# The packager's environment holds nothing of the caller's.
+# The packager's environment holds nothing of the caller's, but the flags
+# the row gives it.
 packager=("${clean_env[@]}")
+[[ -z $cxxflags ]] || packager+=(CXXFLAGS="$cxxflags")
 if [[ -n $flags_preset ]]; then
+  [[ -z $cxxflags ]] || { fail "CXXFLAGS of its own or of the preset $flags_preset, not both"; finish; }
   preset=$(cmake -DPRESETS="$source/CMakePresets.json" -DPRESET="$flags_preset" \
     -P "$(dirname "$0")/lib/presets.cmake" 2>&1) || { fail "the preset $flags_preset, read" "$preset"; finish; }
   packager+=(CXXFLAGS="$(sed -n 's/^CMAKE_CXX_FLAGS=//p' <<<"$preset")"
@@ -101,7 +109,7 @@ if ((status != 0)); then
   fail "configured, built and installed" "$(tail -n 20 "$tmp"/*.log)"
   finish
 fi
-binary=$tmp/root$prefix/bin/talvomeminfo
+binary=$tmp/root/$(install_path "$prefix" "$bindir")/talvomeminfo
 
 # Its probes keep quiet where a flag does not apply, and it read every
 # variable it was given, but the one that nothing reads.
@@ -112,14 +120,14 @@ built_types=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
 built_types=${built_types:-$(cache "$tree" CMAKE_BUILD_TYPE)}
 expect 'the build type' "${configurations[*]}" "${built_types//;/ }"
 expect 'the prefix' "$prefix" "$(cache "$tree" CMAKE_INSTALL_PREFIX)"
-expect 'installs there, in modes for every user' "$(layout "$prefix" bin share/man)" "$(listing "$tmp/root")"
+expect 'installs there, in modes for every user' "$(layout "$prefix" "$bindir" "$mandir")" "$(listing "$tmp/root")"
 expect 'the run path, a DT_RUNPATH' "$([[ $runpath == - ]] || echo "RUNPATH $runpath")" "$(runpath "$binary")"
 # The man page's FILES names the run path, and speaks of one, exactly where
 # there is one; its words are joined again where groff breaks the lines.
 if lacks groff no_groff; then
   unmet "the page's FILES" "$no_groff"
 else
-  text=$(rendered "$tmp/root$prefix/share/man/man1/talvomeminfo.1")
+  text=$(rendered "$tmp/root/$(install_path "$prefix" "$mandir")/man1/talvomeminfo.1")
   expect "the page's FILES: its entries, and whether it speaks of a run path" \
     "/proc/meminfo$([[ $runpath == - ]] || echo " $runpath"); run path: $([[ $runpath == - ]] && echo no || echo yes)" \
     "$(files <<<"$text" | paste -sd ' '); run path: $(section FILES <<<"$text" |

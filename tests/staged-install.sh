@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
 # The whole build under test, tests and all, installed as packagers stage
-# it, and into a relative prefix, under a umask that would keep it from
-# every other user: exactly the tool and its page, where the build says, in
-# modes every user can use, byte for byte what was built; and the build's
-# own install_manifest.txt, which lists what its user installed, left as it
+# it, stripped, and into a relative prefix, under a umask that would keep it
+# from every other user: exactly the tool and its page, where the build
+# says, in modes every user can use, byte for byte what was built (the tool
+# stripped as CMake strips it, with --strip); and the build's own
+# install_manifest.txt, which lists what its user installed, left as it
 # was. Run as: staged-install.sh --build BUILD --tool TOOL --page PAGE
 # --config CONFIG --prefix PREFIX --bindir BINDIR --mandir MANDIR, with PAGE
 # the configured man page, CONFIG the configuration under test, and the
 # last three as the build has them (the directories relative to the prefix,
-# as GNUInstallDirs gives them).
+# as GNUInstallDirs gives them, or absolute).
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
 # shellcheck source-path=SCRIPTDIR source=lib/tree.sh
 . "$(dirname "$0")/lib/tree.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/elf.sh
+. "$(dirname "$0")/lib/elf.sh"
 inputs build:dir tool:program page:file config:text prefix:text bindir:text mandir:text -- "$@"
 scratch tmp
 install_tree=$(dirname "$0")/lib/install-tree.cmake
@@ -30,39 +33,55 @@ manifests() {
 }
 manifests_before=$(manifests)
 
-# staged NAME DESTDIR PREFIX DIR TOP: the whole build, installed from the
-# scratch directory under umask 077 with DESTDIR (none where it is empty)
-# and PREFIX (the build's own where it is empty), as cmake --install runs
-# it, leaves in the scratch's DIR the layout of an install into TOP, the
-# prefix as seen from DIR, with the build's binary and page byte for byte.
+# staged NAME DESTDIR VARIABLE DIR TOP TOOL: the whole build, installed
+# from the scratch directory under umask 077 with DESTDIR (none where it is
+# empty) and -DVARIABLE (none where it is empty), as cmake --install runs it
+# (--prefix P is CMAKE_INSTALL_PREFIX=P, --strip CMAKE_INSTALL_DO_STRIP=1),
+# leaves in the scratch's DIR the layout of an install into TOP, the prefix
+# as seen from DIR, with TOOL and the build's page byte for byte.
 staged() {
-  local name=$1 dir=$tmp/$4 top=$5 environment=() variables=()
+  local name=$1 dir=$tmp/$4 top=$5 built=$6 environment=() variables=()
   [[ -z $2 ]] || environment+=(DESTDIR="$2")
-  [[ -z $3 ]] || variables+=(-DCMAKE_INSTALL_PREFIX="$3")
+  [[ -z $3 ]] || variables+=(-D"$3")
   if ! (cd "$tmp" && umask 077 && env ${environment[@]+"${environment[@]}"} cmake ${variables[@]+"${variables[@]}"} \
     -DCMAKE_INSTALL_CONFIG_NAME="$config" -DTREE="$build" -P "$install_tree") >"$tmp/log" 2>&1; then
     fail "$name: installed" "$(tail -n 20 "$tmp/log")"
     return
   fi
   expect "$name: what it makes, and the modes" "$(layout "$top" "$bindir" "$mandir")" "$(listing "$dir")"
-  same "$name: the build's binary, byte for byte" "$tool" "$dir/${top#/}${top:+/}$bindir/talvomeminfo"
-  same "$name: the build's page, byte for byte" "$page" "$dir/${top#/}${top:+/}$mandir/man1/talvomeminfo.1"
+  same "$name: the tool, byte for byte" "$built" "$dir/$(install_path "$top" "$bindir")/talvomeminfo"
+  same "$name: the build's page, byte for byte" "$page" "$dir/$(install_path "$top" "$mandir")/man1/talvomeminfo.1"
 }
 
 # A prefix relative to the working directory goes into a directory that
 # exists already, whose mode is its owner's to choose: here one that its
 # owner may enter but not read.
 mkdir -m 311 "$tmp/opt"
+# What --strip installs: the build's binary as CMake strips it, by
+# CMAKE_STRIP with no option, whose failure the install does not notice.
+strip=$(cache "$build" CMAKE_STRIP)
+if ! stripped=$(cp "$tool" "$tmp/stripped" 2>&1 && "$strip" "$tmp/stripped" 2>&1); then
+  fail "the build's binary, stripped by CMAKE_STRIP ($strip)" "$stripped"
+fi
 
-#      name                               DESTDIR       PREFIX    DIR       TOP
-staged 'DESTDIR, absolute'                "$tmp/root"   ''        root      "$prefix"
-staged 'DESTDIR, relative'                stage         ''        stage     "$prefix"
-staged 'DESTDIR, with a slash at its end' "$tmp/slash/" ''        slash     "$prefix"
-staged 'a relative prefix'                ''            opt/talvo opt/talvo ''
+#      name                               DESTDIR       VARIABLE                       DIR       TOP       TOOL
+staged 'DESTDIR, absolute'                "$tmp/root"   ''                             root      "$prefix" "$tool"
+staged 'DESTDIR, relative'                stage         ''                             stage     "$prefix" "$tool"
+staged 'DESTDIR, with a slash at its end' "$tmp/slash/" ''                             slash     "$prefix" "$tool"
+staged 'stripped, --strip'                "$tmp/strip"  CMAKE_INSTALL_DO_STRIP=1       strip     "$prefix" "$tmp/stripped"
+# An absolute directory takes no prefix: without DESTDIR, it would be
+# written outside the scratch directory.
+if [[ $bindir != /* && $mandir != /* ]]; then
+  staged 'a relative prefix'              ''            CMAKE_INSTALL_PREFIX=opt/talvo opt/talvo ''        "$tool"
+  expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
+    "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
+else
+  echo "# $bindir or $mandir is absolute: not installed into a relative prefix"
+fi
 
-expect 'the tool, staged, runs' "$(total_mb)" "$("$tmp/root$prefix/$bindir/talvomeminfo" 2>&1)"
-expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
-  "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
+expect 'stripped, --strip: the tool has no symbol table' none \
+  "$(symbol_table "$tmp/strip/$(install_path "$prefix" "$bindir")/talvomeminfo")"
+expect 'the tool, staged, runs' "$(total_mb)" "$("$tmp/root/$(install_path "$prefix" "$bindir")/talvomeminfo" 2>&1)"
 expect "the build's install_manifest.txt as it was" "$manifests_before" "$(manifests)"
 
 finish

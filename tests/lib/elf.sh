@@ -20,6 +20,13 @@ runtime() {
   readelf -dW "$1" | grep -qE 'NEEDED.*\[lib(stdc\+\+|c\+\+|gcc_s)\.so' && echo shared || echo linked-in
 }
 
+# symbol_table ELF: .symtab where ELF has its symbol table, none where it
+# is stripped.
+symbol_table() {
+  elf_there "$1" || return
+  readelf -SW "$1" | grep -qF ' .symtab ' && echo .symtab || echo none
+}
+
 # build_id ELF: the build ID of ELF, in hex, or nothing.
 build_id() { elf_there "$1" && readelf -nW "$1" | sed -n 's/.*Build ID: *//p'; }
 

@@ -44,22 +44,33 @@ compile_command() {
   mapfile -t "$3" <<<"$output"
 }
 
+# install_path PREFIX DIR: where the install puts its directory DIR, as a
+# path without its leading /: under PREFIX, where DIR is relative as
+# GNUInstallDirs gives it, or DIR itself, where it is absolute as
+# GNUInstallDirs allows; under DESTDIR either way, where one is given.
+install_path() {
+  local path=$2
+  [[ $path == /* ]] || path=${1%/}/$path
+  echo "${path#/}"
+}
+
 # layout PREFIX BINDIR MANDIR: what an install into PREFIX, given from /,
-# must make there, as listing prints it: directories every user may enter, a
-# tool every user may run and a page every user may read; only their owner
-# may change them.
+# with the two directories as the build has them, relative to PREFIX or
+# absolute, must make there, as listing prints it: directories every user
+# may enter, a tool every user may run and a page every user may read; only
+# their owner may change them.
 layout() {
-  local top=${1#/} dir
-  top=${top:+$top/}
+  local bin man dir
+  bin=$(install_path "$1" "$2") man=$(install_path "$1" "$3")/man1
   {
-    for dir in "$top$2" "$top$3/man1"; do
+    for dir in "$bin" "$man"; do
       while [[ $dir == */* ]]; do
         echo "755 d $dir"
         dir=${dir%/*}
       done
       echo "755 d $dir"
     done
-    echo "755 f $top$2/talvomeminfo"
-    echo "644 f $top$3/man1/talvomeminfo.1"
+    echo "755 f $bin/talvomeminfo"
+    echo "644 f $man/talvomeminfo.1"
   } | sort -u -k 3
 }
