@@ -26,12 +26,13 @@ configure "$work/configure.log" "${as_nobody[@]}" "${in_copy[@]}" cmake -S . -B 
 "${as_nobody[@]}" "${in_copy[@]}" cmake --build build >"$work/build.log" 2>&1 ||
   { cat "$work/build.log"; die "nobody's build failed"; }
 
-# What is in build/tests: each entry's type and mode, and a file's size and
-# time; but for CMakeFiles, where the README's build may still consolidate
-# the dependencies that make found.
+# What is in build/tests: each entry's type and mode, and a file's size;
+# not its time, as the README's line configures again, and newer CMakes
+# write their files afresh; nor CMakeFiles, where its build may still
+# consolidate the dependencies that make found.
 listed() {
   find "$user/talvo meminfo/build/tests" -path '*/CMakeFiles' -prune -o -type d -printf '%y %m %P\n' \
-    -o -printf '%y %m %s %T@ %P\n' | sort
+    -o -printf '%y %m %s %P\n' | sort
 }
 listed >"$work/user.before"
 run_documented test "${as_nobody[@]}" "${in_copy[@]}"
