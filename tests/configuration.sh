@@ -2,9 +2,10 @@
 # One configuration of the build, a row of the table in tests/CMakeLists.txt:
 # a fresh tree, configured as a packager would and with nothing of the
 # caller's environment, its tool built and the tree installed with DESTDIR,
-# must be what the row says it is. Run as: configuration.sh --compiler COMPILER --source
-# SOURCE --generator GENERATOR --prefix PREFIX --bindir BINDIR --mandir
-# MANDIR --runpath RUNPATH --runtime RUNTIME --fortify FORTIFY, and any of:
+# must be what the row says it is. Run as: configuration.sh --compiler
+# COMPILER --source SOURCE --generator GENERATOR --prefix PREFIX --bindir
+# BINDIR --mandir MANDIR --runpath RUNPATH --runtime RUNTIME --fortify
+# FORTIFY, and any of:
 #   --arg ARG           an argument of the configure line, as many as there are
 #   --tree DIR          where the tree goes, for other tests to read; by
 #                       default a scratch directory
@@ -145,8 +146,8 @@ hardened "the tool" "$binary"
 if [[ -n $linker ]]; then
   stamp=$(printf %s "$linker" | od -An -tx1 | tr -d ' \n')
   # Given a run path, and not asked for DT_RUNPATH.
-  if linked=$("${packager[@]}" "$compiler" -B"$fixtures/$linker/" -Wl,-rpath,/usr/lib/talvo \
-    "$tmp/nothing.cpp" -o "$tmp/nothing" 2>&1); then
+  if linked=$("${packager[@]}" "${as_command[@]}" "$compiler" -B"$fixtures/$linker/" \
+    -Wl,-rpath,/usr/lib/talvo "$tmp/nothing.cpp" -o "$tmp/nothing" 2>&1); then
     expect "fixtures/$linker/ld writes DT_RPATH where the link does not ask for DT_RUNPATH, and its stamp" \
       "RPATH /usr/lib/talvo; $stamp" "$(runpath "$tmp/nothing"); $(build_id "$tmp/nothing")"
   else

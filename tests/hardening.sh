@@ -41,11 +41,16 @@ count() {
   shift
   printf '%s\n' "$@" | grep -cxF -- "$word"
 }
-# Asked as CMake's probes ask: with -Werror, as clang only warns of a flag
-# meant for another processor; here with the rest of the tool's command.
+# probe FLAG...: the tool's compile command, with -Werror and the FLAGs,
+# compiles a program, as CMake's probes ask: with -Werror, as clang only
+# warns of a flag meant for another processor. What it refuses is its output.
+probe() {
+  (cd "${command[0]}" && "${command[@]:1}" -Werror "$@" -x c++ -c -o /dev/null - 2>&1 <<<'int main() { return 0; }')
+}
+# Without a flag it compiles, so that a refusal below is the flag's.
+expect "the tool's compile command compiles a program" '' "$(probe)"
 for flag in "${listed[@]}"; do
-  if refused=$(cd "${command[0]}" && "${command[@]:1}" -Werror "$flag" -x c++ -c -o /dev/null - 2>&1 \
-    <<<'int main() { return 0; }'); then
+  if refused=$(probe "$flag"); then
     expect "the tool's compile command: $flag, once more than in the flags" \
       "$(($(count "$flag" ${flags[@]+"${flags[@]}"}) + 1))" "$(count "$flag" "${command[@]:1}")"
   else

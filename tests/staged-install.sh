@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The whole build under test, tests and all, installed as packagers stage
-# it, stripped, and into a relative prefix, under a umask that would keep it
-# from every other user: exactly the tool and its page, where the build
-# says, in modes every user can use, byte for byte what was built (the tool
-# stripped as CMake strips it, with --strip); and the build's own
-# install_manifest.txt, which lists what its user installed, left as it
-# was. Run as: staged-install.sh --build BUILD --tool TOOL --page PAGE
-# --config CONFIG --prefix PREFIX --bindir BINDIR --mandir MANDIR, with PAGE
-# the configured man page, CONFIG the configuration under test, and the
-# last three as the build has them (the directories relative to the prefix,
-# as GNUInstallDirs gives them, or absolute).
+# it, stripped, and into a relative prefix where its directories are
+# relative, under a umask that would keep it from every other user: exactly
+# the tool and its page, where the build says, in modes every user can use,
+# byte for byte what was built (the tool stripped as CMake strips it, with
+# --strip); and the build's own install_manifest.txt, which lists what its
+# user installed, left as it was. Run as: staged-install.sh --build BUILD
+# --tool TOOL --page PAGE --config CONFIG --prefix PREFIX --bindir BINDIR
+# --mandir MANDIR, with PAGE the configured man page, CONFIG the
+# configuration under test, and the last three as the build has them (the
+# directories relative to the prefix, as GNUInstallDirs gives them, or
+# absolute).
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
@@ -79,8 +80,12 @@ else
   echo "# $bindir or $mandir is absolute: not installed into a relative prefix"
 fi
 
-expect 'stripped, --strip: the tool has no symbol table' none \
-  "$(symbol_table "$tmp/strip/$(install_path "$prefix" "$bindir")/talvomeminfo")"
+# Where the build's own tool has none (a packager's -s), nothing shows the
+# strip; else the check is seen to find one.
+built_table=$(symbol_table "$tool")
+[[ $built_table == .symtab ]] || echo "# the build's tool has no symbol table of its own: --strip shows nothing"
+expect "stripped, --strip: the tool has no symbol table, where the build's has one" "$built_table none" \
+  "$built_table $(symbol_table "$tmp/strip/$(install_path "$prefix" "$bindir")/talvomeminfo")"
 expect 'the tool, staged, runs' "$(total_mb)" "$("$tmp/root/$(install_path "$prefix" "$bindir")/talvomeminfo" 2>&1)"
 expect "the build's install_manifest.txt as it was" "$manifests_before" "$(manifests)"
 

@@ -47,7 +47,8 @@ compile_command() {
 # install_path PREFIX DIR: where the install puts its directory DIR, as a
 # path without its leading /: under PREFIX, where DIR is relative as
 # GNUInstallDirs gives it, or DIR itself, where it is absolute as
-# GNUInstallDirs allows; under DESTDIR either way, where one is given.
+# GNUInstallDirs allows; the caller puts DESTDIR in front, where one is
+# given.
 install_path() {
   local path=$2
   [[ $path == /* ]] || path=${1%/}/$path
