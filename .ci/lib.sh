@@ -7,7 +7,8 @@
 # run (CI_WORK), or which a step run by itself makes for itself. Each step
 # builds with the compiler and the flags that it names, not the caller's.
 set -euo pipefail
-unset CXX CXXFLAGS CPPFLAGS LDFLAGS
+unset CXX CXXFLAGS CPPFLAGS LDFLAGS DESTDIR CMAKE_GENERATOR CMAKE_BUILD_TYPE CMAKE_CONFIGURATION_TYPES \
+  CMAKE_TOOLCHAIN_FILE CMAKE_EXPORT_COMPILE_COMMANDS CMAKE_INSTALL_MODE
 ci=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
 source=${ci%/.ci}
 # The helpers that the tests use too: the private namespace, the cache, the
@@ -30,9 +31,11 @@ else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
 fi
-# The documented command lines that have run as written, a line each.
+# The documented command lines that have run as written, a line each; and
+# those that cannot run here, each after the reason, a tab between.
 ran=$work/ran
-touch "$ran"
+cannot=$work/cannot-run
+touch "$ran" "$cannot"
 
 # tracked [ERE]: the tree's files, a path a line: those that git tracks or
 # would track, where the tree is a checkout, and otherwise every file but
@@ -50,7 +53,7 @@ tracked() {
 # those that say `# shellcheck shell=`, which are sourced.
 shell_scripts() {
   tracked | while IFS= read -r file; do
-    if head -n 1 "$source/$file" | grep -qE '^#!(/usr/bin/env |/bin/)(ba)?sh( |$)' ||
+    if head -n 1 "$source/$file" | grep -qE '^#! *(/usr)?/bin/(env +(-S +)?)?(ba|da)?sh( |$)' ||
       grep -qE '^# shellcheck shell=' "$source/$file"; then
       printf '%s\n' "$file"
     fi
@@ -105,6 +108,8 @@ documented_line() {
 # there, and what its run must show beside status 0: `-` nothing more,
 # `total` the live total as its last line, `tests` a ctest run that ran
 # every test, or else an extended regex that a line of its output matches.
+# (The workflows step runs a line for each preset, CONTRIBUTING's among
+# them, and the debhelper step puts the README's rules in a trial package.)
 declare -A doc_file=() doc_pattern=() doc_shows=()
 doc_line() { doc_file[$1]=$2 doc_pattern[$1]=$3 doc_shows[$1]=$4; }
 #        name      file             pattern                        shows
@@ -144,9 +149,16 @@ run_line() {
 # run_documented NAME [WRAPPER...]: runs the documented line of the row NAME.
 run_documented() {
   [[ -v doc_file[$1] ]] || die "no documented line is named $1"
-  local name=$1
+  local name=$1 line
   shift
-  run_line "${doc_shows[$name]}" "$(documented_line "${doc_file[$name]}" "${doc_pattern[$name]}")" "$@"
+  line=$(documented_line "${doc_file[$name]}" "${doc_pattern[$name]}")
+  run_line "${doc_shows[$name]}" "$line" "$@"
+}
+
+# cannot_run NAME WHY: the documented line of the row NAME cannot run
+# here, for the reason WHY.
+cannot_run() {
+  printf '%s\t%s\n' "$2" "$(documented_line "${doc_file[$1]}" "${doc_pattern[$1]}")" >>"$cannot"
 }
 
 # all_ran LOG: the ctest run whose output is LOG ran at least one test, and
@@ -188,10 +200,9 @@ built() {
   [[ $(cache "$dir" CMAKE_COMPILE_WARNING_AS_ERROR) == ON ]] || die "$dir: warnings are not errors"
   compile_command "$dir" "$(tool_object "$dir" Release)" words || die "$dir: no compile command for the tool"
   printf '%s\n' "${words[@]}" | grep -qx -- -Werror || die "$dir: the tool is compiled without -Werror"
-  if [[ -e $binary ]]; then
-    symbols=$(nm "$binary")
-    dynamic=$(readelf -dW --dyn-syms "$binary")
-  fi
+  [[ -x $binary ]] || die "$dir: no tool built"
+  symbols=$(nm "$binary")
+  dynamic=$(readelf -dW --dyn-syms "$binary")
   for what; do
     case $what in
     # libc++'s names are in its inline namespace std::__1, libstdc++'s are not.

@@ -8,5 +8,6 @@ if ((EUID == 0)); then
   run_documented apt
 else
   packages readme
+  cannot_run apt "only root may install packages"
   echo "not root: the README's apt-get line is not run, but every package it names is installed"
 fi

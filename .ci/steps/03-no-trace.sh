@@ -2,6 +2,7 @@
 # A run of the tests leaves the tree and TMPDIR as it found them.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+packages readme
 readme_tree
 
 # Every directory, and every file's size and time, but for CTest's own log.

@@ -10,8 +10,13 @@ private_namespace private >&2
 cases=$work/surroundings
 rm -rf "$cases"
 mkdir -p "$cases/noexec"
-# The locale is built here, as an ordinary user could, and found by LOCPATH.
-localedef -i tr_TR -f UTF-8 "$cases/tr_TR.UTF-8"
+# The locale is built here, as an ordinary user could, and found by LOCPATH;
+# localedef fails under POSIXLY_CORRECT on the warnings of Debian's sources.
+env -u POSIXLY_CORRECT localedef -i tr_TR -f UTF-8 "$cases/tr_TR.UTF-8"
+# Turkish upper-cases i to a dotted İ, which no C locale does.
+# shellcheck disable=SC2016 # the inner shell expands its own
+[[ $(LOCPATH=$cases LC_ALL=tr_TR.UTF-8 bash -c 'i=i && echo "${i^^}"') == İ ]] ||
+  die "the Turkish locale built here is not the one the suite gets"
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 "${private[@]}" bash -c 'mount -t tmpfs -o noexec tmpfs "$1" && shift && exec "$@"' \
   bash "$cases/noexec" env LOCPATH="$cases" LC_ALL=tr_TR.UTF-8 POSIXLY_CORRECT=1 \

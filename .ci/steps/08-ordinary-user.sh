@@ -1,30 +1,28 @@
 #!/usr/bin/env bash
 # The README's test command as written, run by an ordinary user under
 # umask 077, in a copy of the tree of that user's own: every test passes,
-# and the suite leaves build/tests and TMPDIR as it found them. Run by an
-# ordinary user, the other steps are that run.
+# and the suite leaves build/tests and TMPDIR as it found them. Root runs
+# it as nobody; an ordinary user, as themselves.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 packages readme
-if ((EUID != 0)); then
-  echo "already run as an ordinary user ($(id -un)): the other steps are that run"
-  exit 0
-fi
 
 user=$work/user
 rm -rf "$user"
 copy_tree "$source" "$user/talvo meminfo"
 mkdir "$user/tmp"
-group=$(id -gn nobody)
-chown -R nobody:"$group" "$user"
-chmod 711 "$work"
-as_nobody=(setpriv --reuid=nobody --regid="$group" --clear-groups
-  env -i PATH="$PATH" HOME="$user" TMPDIR="$user/tmp" CXX=g++)
+as_user=(env -i PATH="$PATH" HOME="$user" TMPDIR="$user/tmp" CXX=g++)
+if ((EUID == 0)); then
+  group=$(id -gn nobody)
+  chown -R nobody:"$group" "$user"
+  chmod 711 "$work"
+  as_user=(setpriv --reuid=nobody --regid="$group" --clear-groups "${as_user[@]}")
+fi
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 in_copy=(bash -c 'umask 077 && cd "$1" && shift && exec "$@"' bash "$user/talvo meminfo")
-configure "$work/configure.log" "${as_nobody[@]}" "${in_copy[@]}" cmake -S . -B build "${strict[@]}"
-"${as_nobody[@]}" "${in_copy[@]}" cmake --build build >"$work/build.log" 2>&1 ||
-  { cat "$work/build.log"; die "nobody's build failed"; }
+configure "$work/configure.log" "${as_user[@]}" "${in_copy[@]}" cmake -S . -B build "${strict[@]}"
+"${as_user[@]}" "${in_copy[@]}" cmake --build build >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; die "the user's build failed"; }
 
 # What is in build/tests: each entry's type and mode, and a file's size;
 # not its time, as the README's line configures again, and newer CMakes
@@ -35,9 +33,9 @@ listed() {
     -o -printf '%y %m %s %P\n' | sort
 }
 listed >"$work/user.before"
-run_documented test "${as_nobody[@]}" "${in_copy[@]}"
+run_documented test "${as_user[@]}" "${in_copy[@]}"
 listed >"$work/user.after"
-diff "$work/user.before" "$work/user.after" || die "nobody's run of the suite changed build/tests"
-[[ -z $(find "$user/tmp" -mindepth 1) ]] || die "nobody's run left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
+diff "$work/user.before" "$work/user.after" || die "the user's run of the suite changed build/tests"
+[[ -z $(find "$user/tmp" -mindepth 1) ]] || die "the user's run left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
 suite_lines "$user/talvo meminfo/build"
-echo "nobody's run left build/tests and TMPDIR as they were"
+echo "the user's run left build/tests and TMPDIR as they were"

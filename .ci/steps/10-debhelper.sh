@@ -29,7 +29,9 @@ for switch in CMAKE_BUILD_TYPE=None CMAKE_INSTALL_PREFIX=/usr CMAKE_SKIP_INSTALL
   TALVOMEMINFO_STATIC_RUNTIME=OFF; do
   [[ $(cache "$tree" "${switch%%=*}") == "${switch#*=}" ]] || die "dh_auto_configure did not give $switch"
 done
-# debhelper gives switches of its own that this project does not read; the
-# README's must not be among them.
-! unread "$work/log" | grep -E 'CMAKE_SKIP_INSTALL_RPATH|TALVOMEMINFO_' || die "CMake did not read those"
+# debhelper gives switches of its own that this project does not read,
+# which shows the check able to see one; the README's must not be among them.
+unread=$(unread "$work/log")
+[[ -n $unread ]] || die "debhelper gave no switch that the project does not read: the check sees nothing"
+! grep -E 'CMAKE_SKIP_INSTALL_RPATH|TALVOMEMINFO_' <<<"$unread" || die "CMake did not read those"
 echo "dh_auto_configure gave the README's switches: $tree"

@@ -5,11 +5,19 @@
 . "$(dirname "$0")/../lib.sh"
 packages readme
 
-without=$(cmake -DPRESETS=CMakePresets.json -DNO_TESTS_ACTION=error -P tests/lib/presets.cmake) ||
-  die "the presets cannot be read"
+# no_tests_action ACTION: each test preset whose noTestsAction is not ACTION.
+no_tests_action() {
+  cmake -DPRESETS=CMakePresets.json -DNO_TESTS_ACTION="$1" -P tests/lib/presets.cmake ||
+    die "the presets cannot be read"
+}
+without=$(no_tests_action error)
 [[ -z $without ]] || die "a test preset without noTestsAction error: $without"
+# Asked for another action, the check names every test preset that cmake
+# lists.
 listed=$(cmake --list-presets=test) || die "cmake cannot list the test presets"
-[[ $listed == *'"'* ]] || die "no test preset was checked"
+named=$(no_tests_action ignore | sed 's/:.*//' | sort)
+[[ -n $named && $named == "$(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed" | sort)" ]] ||
+  die "the check of noTestsAction does not name each test preset that cmake lists: $named"
 # CMake 3.25 reads presets up to version 6; the file and the project name
 # the same oldest CMake.
 presets_version=$(sed -n 's/^  "version": \([0-9]*\),$/\1/p' CMakePresets.json)
