@@ -223,6 +223,6 @@ built() {
 readme_tree() {
   [[ -e build/CMakeCache.txt ]] ||
     configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"
-  cmake --build build >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "build failed"; }
+  cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "build failed"; }
   built build type=Release
 }

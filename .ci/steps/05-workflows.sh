@@ -31,7 +31,7 @@ table=$(sed -n '/^## Presets$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' CONTRIBUTING.md)
 for preset in "${workflows[@]}"; do
   echo "-- workflow $preset"
   configure "$work/configure.log" env CXX=g++ cmake --preset "$preset" "${strict[@]}"
-  cmake --build --preset "$preset" >"$work/log" 2>&1 || { cat "$work/log"; die "$preset did not build"; }
+  cmake --build --preset "$preset" -j "$(nproc)" >"$work/log" 2>&1 || { cat "$work/log"; die "$preset did not build"; }
   [[ ! -e CMakeCache.txt && -e build/$preset/CMakeCache.txt ]] || die "workflow $preset did not build in build/$preset"
   # shellcheck disable=SC2086 # the list of what it builds
   built "build/$preset" ${builds[$preset]}

@@ -21,7 +21,7 @@ fi
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 in_copy=(bash -c 'umask 077 && cd "$1" && shift && exec "$@"' bash "$user/talvo meminfo")
 configure "$work/configure.log" "${as_user[@]}" "${in_copy[@]}" cmake -S . -B build "${strict[@]}"
-"${as_user[@]}" "${in_copy[@]}" cmake --build build >"$work/build.log" 2>&1 ||
+"${as_user[@]}" "${in_copy[@]}" cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 ||
   { cat "$work/build.log"; die "the user's build failed"; }
 
 # What is in build/tests: each entry's type and mode, and a file's size;

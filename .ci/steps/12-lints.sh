@@ -15,6 +15,9 @@ tidy() {
   clang-tidy --config-file=.clang-tidy -p "$work/trees/lint" --quiet "$@" 2>&1 |
     sed '/^[0-9]* warnings\{0,1\} generated\.$/d'
 }
+# A script and what it sources take shellcheck a core of its own: the
+# scripts are checked side by side, a process each.
+shellcheck_each() { printf '%s\0' "$@" | xargs -0 -n 1 -P "$(nproc)" shellcheck -x; }
 # Prose is what is neither an indented block (code, or a table's continuation
 # in a list) nor a table row.
 prose_width() {
@@ -48,7 +51,7 @@ lint tidy        clang-tidy    cpp       tidy
 # Every check on the code; its "information" class is only about cppcheck's
 # own run (system headers it did not read, which checkers ran).
 lint cppcheck    cppcheck      cpp       cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
-lint shellcheck  shellcheck    shell     shellcheck -x
+lint shellcheck  shellcheck    shell     shellcheck_each
 lint prose       -             markdown  prose_width
 
 # Every script may be run, with its shebang; what is sourced, or read, may
