@@ -53,7 +53,7 @@ ran=()
 # (printf %b text, or - for none), prints STDOUT and STDERR (printf %b text)
 # and exits with STATUS.
 example() {
-  local name=$1 n=$2 meminfo=$3 then=$4 dir=$tmp/case status=0 wrong=() diffs=()
+  local name=$1 n=$2 meminfo=$3 then=$4 dir=$tmp/case status=0
   if ((n < 1 || n > ${#examples[@]})); then
     fail "$name: the page has no example $n" "it has ${#examples[@]}"
     return
@@ -66,18 +66,8 @@ example() {
   # A script's /bin/sh, with the tool where a user's PATH finds it.
   (cd "$dir" && PATH=$tmp/bin:$PATH exec sh -c "${examples[n - 1]}$then") \
     </dev/null >"$tmp/got.out" 2>"$tmp/got.err" || status=$?
-  for stream in out err; do
-    cmp -s "$tmp/want.$stream" "$tmp/got.$stream" && continue
-    wrong+=("std$stream")
-    diffs+=("$(differ "$tmp" "$stream")")
-  done
-  [[ $status == "$7" ]] || wrong+=(status)
-  if ((${#wrong[@]} == 0)); then
-    pass "$name"
-  else
-    fail "$name: wrong ${wrong[*]}" "example $n:" "${examples[n - 1]}" "then: $then" \
-      "meminfo: $meminfo" "status: want $7, got $status" "${diffs[@]}"
-  fi
+  verdict "$name" "$tmp" 'out err' "$7" "$status" "example $n:" "${examples[n - 1]}" "then: $then" \
+    "meminfo: $meminfo"
 }
 
 # A machine's MemTotal is less than the memory installed (the page's

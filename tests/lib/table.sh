@@ -152,6 +152,26 @@ differ() {
   fi
 }
 
+# verdict NAME DIR STREAMS WANT GOT DETAIL...: the verdict on a run whose
+# status was GOT: it passes where GOT is WANT and each of the STREAMS (out,
+# err) in DIR is want.STREAM byte for byte; it fails otherwise, with the
+# DETAILs, the two statuses and how each stream differs.
+verdict() {
+  local name=$1 dir=$2 streams=$3 want=$4 got=$5 wrong=() diffs=() stream
+  shift 5
+  for stream in $streams; do
+    cmp -s "$dir/want.$stream" "$dir/got.$stream" && continue
+    wrong+=("std$stream")
+    diffs+=("$(differ "$dir" "$stream")")
+  done
+  [[ $got == "$want" ]] || wrong+=(status)
+  if ((${#wrong[@]} == 0)); then
+    pass "$name"
+  else
+    fail "$name: wrong ${wrong[*]}" "$@" "status: want $want, got $got" "${diffs[@]}"
+  fi
+}
+
 # check NAME ARGS MEMINFO STDOUT STDERR STATUS
 #   ARGS is split at blanks, and never globbed. MEMINFO, STDOUT and STDERR are
 #   printf %b text, so \n, \t, \r and \0 work. MEMINFO stands in for
@@ -174,7 +194,7 @@ differ() {
 check() {
   local name=$1 args=$2 meminfo=$3 want_out=$4 want_err=$5 want_status=$6
   local to=${stdout_to:-} err_to=${stderr_to:-} ignore=${ignoring:-}
-  local dir=$table_scratch status=0 wrong=() diffs=() argv writer outer=() command err room block
+  local dir=$table_scratch status=0 streams=err stopped=() argv writer outer=() command err room block
   read -r -a argv <<<"$args"
   if ! place_meminfo "$dir/case" "$meminfo" writer 2>"$dir/place.err"; then
     fail "$name: its meminfo cannot be made" "meminfo: $meminfo" "$(cat "$dir/place.err")"
@@ -222,24 +242,12 @@ check() {
     ;;
   *) launch "$@" >"$to" || status=$? ;;
   esac
-  [[ -z $writer || $status != 124 ]] || diffs+=("still reading after 30 s: stopped")
+  [[ -z $writer || $status != 124 ]] || stopped=("still reading after 30 s: stopped")
   stop_writer "$writer"
 
-  if [[ $to == '' || $to == terminal || $to == room:* ]] && ! cmp -s "$dir/want.out" "$dir/got.out"; then
-    wrong+=(stdout)
-    diffs+=("$(differ "$dir" out)")
-  fi
-  if ! cmp -s "$dir/want.err" "$dir/got.err"; then
-    wrong+=(stderr)
-    diffs+=("$(differ "$dir" err)")
-  fi
-  [[ $status == "$want_status" ]] || wrong+=(status)
-  if ((${#wrong[@]} == 0)); then
-    pass "$name"
-    return
-  fi
+  [[ $to != '' && $to != terminal && $to != room:* ]] || streams='out err'
   # A long MEMINFO is shown by its start.
   ((${#meminfo} <= 200)) || meminfo="${meminfo:0:200}... (${#meminfo} characters)"
-  fail "$name: wrong ${wrong[*]}" "args: $args" "meminfo: $meminfo" \
-    "status: want $want_status, got $status" "${diffs[@]}"
+  verdict "$name" "$dir" "$streams" "$want_status" "$status" "args: $args" "meminfo: $meminfo" \
+    ${stopped[@]+"${stopped[@]}"}
 }
