@@ -60,6 +60,12 @@ shell_scripts() {
   done
 }
 markdown_files() { tracked '\.md$'; }
+# contributing_table SECTION: what the first column of the table in
+# CONTRIBUTING's section SECTION names, a line each.
+contributing_table() {
+  # shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
+  sed -n '/^## '"$1"'$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' CONTRIBUTING.md
+}
 
 # copy_tree FROM TO: the tree at FROM, without its builds and its history.
 copy_tree() {
@@ -178,12 +184,11 @@ suite_lines() {
 
 # configure LOG COMMAND...: a configure by COMMAND, its output in LOG, that
 # reads every switch it is given: given one more that nothing reads, it
-# names that one alone. (CMake names a switch only where it changes the
-# cache, so the probe's value is new each time.)
+# names that one alone.
 configure() {
   local log=$1
   shift
-  "$@" "-D$unread_probe=$(date +%s%N)" >"$log" 2>&1 || { cat "$log"; die "configure failed: $*"; }
+  "$@" "$(unread_switch)" >"$log" 2>&1 || { cat "$log"; die "configure failed: $*"; }
   [[ $(unread "$log") == "$unread_probe" ]] || { cat "$log"; die "CMake did not read a switch it was given: $*"; }
 }
 
@@ -217,12 +222,13 @@ built() {
   echo "$dir: a strict build with warnings as errors${*:+, $*}"
 }
 
-# readme_tree: `build`, the README's tree, as the README's commands make it
-# but strict, with g++ and warnings as errors, configured here where no
-# step has yet, and built.
+# readme_configure: configures `build`, the README's tree, as the README's
+# commands do but strict, with g++ and warnings as errors.
+readme_configure() { configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"; }
+
+# readme_tree: `build`, configured so here where no step has yet, and built.
 readme_tree() {
-  [[ -e build/CMakeCache.txt ]] ||
-    configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"
+  [[ -e build/CMakeCache.txt ]] || readme_configure
   cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "build failed"; }
   built build type=Release
 }

@@ -77,7 +77,7 @@ compiler_list=$compiler
 # Beside the row's switches, one that nothing reads, for the check that
 # each is read to be seen naming it. The README's line takes no switch but
 # its own, to run as written: there the check rests on the other rows.
-arg+=("-D$unread_probe=1")
+arg+=("$(unread_switch)")
 
 # The tree is configured with the compiler under test, and records its
 # compile commands for the checks below.

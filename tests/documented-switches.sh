@@ -19,7 +19,7 @@ scratch tmp
 mapfile -t switches < <(grep -ohE -- '-D[A-Z][A-Z0-9_]*=[^][ `)|]*' "${doc[@]}" | awk -F= '!seen[$1]++')
 expect 'the docs name -D switches' named "${switches[0]:+named}"
 if ! "${clean_env[@]}" cmake -S "$source" -B "$tmp/tree" \
-  -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" ${switches[@]+"${switches[@]}"} "-D$unread_probe=1" \
+  -G "$generator" -DCMAKE_CXX_COMPILER="$compiler" ${switches[@]+"${switches[@]}"} "$(unread_switch)" \
   >"$tmp/configure.log" 2>&1; then
   fail 'configured with them' "$(tail -n 20 "$tmp/configure.log")"
 fi

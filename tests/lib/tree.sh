@@ -15,6 +15,9 @@ cache_type() { sed -n "s/^$2:\([^=]*\)=.*/\1/p" "$1/CMakeCache.txt"; }
 # unread is seen naming one.
 # shellcheck disable=SC2034 # for the scripts, and CI
 unread_probe=TALVOMEMINFO_UNREAD_PROBE
+# unread_switch: the switch that gives the probe, its value new each time,
+# as CMake names a switch only where it changes the cache.
+unread_switch() { echo "-D$unread_probe=$(date +%s%N)"; }
 
 # unread LOG: the switches that the configure whose output is LOG was given
 # and did not read, as CMake's warning names them: a name a line, sorted;
