@@ -6,7 +6,7 @@
 # man -l comes from man-db, which the README's apt-get line leaves out.
 packages readme man-db
 
-configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"
+readme_configure
 run_documented run
 built build type=Release
 run_documented man

@@ -23,8 +23,7 @@ names() { printf '%s\n' "$@" | sort; }
 presets=$(names "${workflows[@]}")
 [[ $(names "${!builds[@]}") == "$presets" ]] ||
   die "CI knows what these presets build: ${!builds[*]}; the presets are: ${workflows[*]}"
-# shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
-table=$(sed -n '/^## Presets$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' CONTRIBUTING.md)
+table=$(contributing_table Presets)
 [[ $(names "$table") == "$presets" ]] ||
   die "CONTRIBUTING's table of presets names: $(paste -sd ' ' <<<"$table"); the presets are: ${workflows[*]}"
 
