@@ -1,18 +1,13 @@
 # shellcheck shell=bash
-# What the steps of .ci/steps share; each step sources it first. A step
-# works in a copy of the tree as it stands, uncommitted changes and all, at
-# a path with a space, a comma and an equals sign, so that the build
-# directories of the checkout stay as they were; the copy and every file a
-# step keeps are in the work directory, which .ci/run makes for the whole
-# run (CI_WORK), or which a step run by itself makes for itself. Each step
-# builds with the compiler and the flags that it names, not the caller's.
+# What the steps of .ci/steps share, and the driver's checks; sourcing it
+# defines, and does nothing more. A step begins in so many words: it takes
+# the work directory that .ci/run made for it, then a copy of the tree in
+# it, where it builds all that it reads.
 set -euo pipefail
-unset CXX CXXFLAGS CPPFLAGS LDFLAGS DESTDIR CMAKE_GENERATOR CMAKE_BUILD_TYPE CMAKE_CONFIGURATION_TYPES \
-  CMAKE_TOOLCHAIN_FILE CMAKE_EXPORT_COMPILE_COMMANDS CMAKE_INSTALL_MODE
 ci=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
 source=${ci%/.ci}
-# The helpers that the tests use too: the private namespace, the cache, the
-# compile commands, the docs' command lines.
+# The helpers that the tests use too: the needs and the private namespace,
+# the cache and the compile commands, the documented lines.
 # shellcheck source=tests/lib/needs.sh
 . "$source/tests/lib/needs.sh"
 # shellcheck source=tests/lib/tree.sh
@@ -25,17 +20,51 @@ die() {
   exit 1
 }
 
-if [[ -n ${CI_WORK:-} ]]; then
+# --- A step's work directory and its copy of the tree.
+
+# work_directory: the step's work directory, in work: the empty one that
+# .ci/run made for this step alone, as CI_WORK, and removes. At its end, the
+# step must have run each documented line that the table gives it.
+work_directory() {
+  step=$(basename "$0" .sh)
+  [[ -n ${CI_WORK:-} && -d $CI_WORK && -z $(ls -A "$CI_WORK") ]] ||
+    die "$step: no empty work directory of its own: run it as bash .ci/run $step"
   work=$CI_WORK
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-# The documented command lines that have run as written, a line each; and
-# those that cannot run here, each after the reason, a tab between.
-ran=$work/ran
-cannot=$work/cannot-run
-touch "$ran" "$cannot"
+  : >"$work/documented-lines-run"
+  trap 'step_end $?' EXIT
+}
+
+# copy_of_tree: moves into a copy of the tree as it stands, uncommitted
+# changes and all, without its builds and history, at a path with a space,
+# a comma and an equals sign, in copy; the build directories of the
+# checkout stay as they were.
+copy_of_tree() {
+  copy="$work/talvo meminfo, v=1"
+  copy_tree "$source" "$copy"
+  cd "$copy"
+}
+
+# copy_tree FROM TO: the tree at FROM, without its builds and its history.
+copy_tree() {
+  mkdir -p "$2"
+  tar -C "$1" --exclude=./build --exclude=./.git -cf - . | tar -C "$2" -xf -
+}
+
+# step_end STATUS: the step ends with STATUS, or fails where it did not run
+# each of its documented lines that can run here.
+step_end() {
+  local name line unrun=()
+  (($1 == 0)) || exit "$1"
+  for name in $(documented_by "$step"); do
+    line=$(documented_text "$copy" "$name") || exit 1
+    grep -qxF -- "$line" "$work/documented-lines-run" && continue
+    [[ -z $(documented_excuse "$name") ]] || continue
+    unrun+=("$line")
+  done
+  ((${#unrun[@]} == 0)) || die "$step ended, and did not run these documented lines of its own:$(printf '\n  %s' "${unrun[@]}")"
+}
+
+# --- The tree's files.
 
 # tracked [ERE]: the tree's files, a path a line: those that git tracks or
 # would track, where the tree is a checkout, and otherwise every file but
@@ -64,17 +93,10 @@ markdown_files() { tracked '\.md$'; }
 # CONTRIBUTING's section SECTION names, a line each.
 contributing_table() {
   # shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
-  sed -n '/^## '"$1"'$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' CONTRIBUTING.md
+  sed -n '/^## '"$1"'$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' "$source/CONTRIBUTING.md"
 }
 
-# copy_tree FROM TO: the tree at FROM, without its builds and its history.
-copy_tree() {
-  mkdir -p "$2"
-  tar -C "$1" --exclude=./build --exclude=./.git -cf - . | tar -C "$2" -xf -
-}
-copy="$work/talvo meminfo, v=1"
-[[ -d $copy ]] || copy_tree "$source" "$copy"
-cd "$copy"
+# --- What the machine has.
 
 # packages NAME...: the Debian packages NAME are installed, where the NAME
 # `readme` stands for those of the README's apt-get line; root installs
@@ -83,7 +105,7 @@ packages() {
   local name line missing=() wanted=()
   for name; do
     if [[ $name == readme ]]; then
-      line=$(documented_line README.md '^apt-get ')
+      line=$(documented_text "$source" apt) || exit 1
       read -r -a line_packages <<<"${line##*--no-install-recommends }"
       wanted+=("${line_packages[@]}")
     else
@@ -100,44 +122,24 @@ packages() {
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# documented_line FILE PATTERN: the one command line of FILE's blocks that
-# the extended regex PATTERN matches.
-documented_line() {
-  local line
-  line=$(documented "$1" | grep -E -- "$2") || die "no command line of $1 matches $2"
-  [[ $line != *$'\n'* ]] || die "more than one command line of $1 matches $2:"$'\n'"$line"
-  printf '%s\n' "$line"
+# --- The documented lines (tests/lib/docs.sh).
+
+# documented_excuse NAME: why the row NAME cannot run where this runs, or
+# nothing where it can: only root can run a line of root's.
+documented_excuse() {
+  [[ -z ${documented_root[$1]} ]] || ((EUID == 0)) || echo "only root can run it, and this is uid $EUID"
 }
 
-# The documented command lines that the steps run as written, a row each:
-# its NAME, the FILE that gives it, an extended regex that matches it alone
-# there, and what its run must show beside status 0: `-` nothing more,
-# `total` the live total as its last line, `tests` a ctest run that ran
-# every test, or else an extended regex that a line of its output matches.
-# (The workflows step runs a line for each preset, CONTRIBUTING's among
-# them, and the debhelper step puts the README's rules in a trial package.)
-declare -A doc_file=() doc_pattern=() doc_shows=()
-doc_line() { doc_file[$1]=$2 doc_pattern[$1]=$3 doc_shows[$1]=$4; }
-#        name      file             pattern                        shows
-doc_line apt       README.md        '^apt-get '                    -
-doc_line run       README.md        'build/meminfo/talvomeminfo$'  total
-doc_line man       README.md        '^man -l '                     '^TALVOMEMINFO\(1\)'
-doc_line test      README.md        '^cmake .*&& ctest '           tests
-doc_line list      CONTRIBUTING.md  '^ctest --test-dir build -N$'  '^Total Tests: [1-9]'
-doc_line one-test  CONTRIBUTING.md  '^ctest --test-dir build -R '  '^100% tests passed, 0 tests failed out of 1$'
-doc_line by-hand   CONTRIBUTING.md  '^cd build/tests && bash '     '^[1-9][0-9]* passed, 0 failed$'
-doc_line seed      CONTRIBUTING.md  '^tests/differential.py '      '^[1-9][0-9]* passed, 0 failed$'
-doc_line one-step  CONTRIBUTING.md  '^bash .ci/run [^ ]+$'         '^== 1 step: clean$'
-doc_line bench     bench/README.md  '^bench/benchmark.sh'          '^binary: /.*/build/meminfo/talvomeminfo \(Release\)$'
+# documented_line_ran LINE: the step ran LINE as written.
+documented_line_ran() { printf '%s\n' "$1" >>"$work/documented-lines-run"; }
 
-# run_line SHOWS LINE [WRAPPER...]: records LINE as run, then runs it as
-# written, in this directory, in a shell of its own started by the
-# WRAPPERs, if any, its output shown and kept in $work/log; it must succeed
-# and show SHOWS, as the rows above say.
+# run_line SHOWS LINE [WRAPPER...]: runs LINE as written, in this directory,
+# in a shell of its own started by the WRAPPERs, if any, its output shown
+# and kept in $work/log; it must succeed and show SHOWS, as the table of
+# documented lines says.
 run_line() {
   local shows=$1 line=$2 status=0 kb
   shift 2
-  printf '%s\n' "$line" >>"$ran"
   echo "\$ $line"
   "$@" bash -c "$line" 2>&1 | tee "$work/log" || status=$?
   ((status == 0)) || die "status $status: $line"
@@ -150,21 +152,80 @@ run_line() {
   tests) all_ran "$work/log" ;;
   *) grep -qE -- "$shows" "$work/log" || die "no line of its output matches $shows: $line" ;;
   esac
+  documented_line_ran "$line"
 }
 
-# run_documented NAME [WRAPPER...]: runs the documented line of the row NAME.
-run_documented() {
-  [[ -v doc_file[$1] ]] || die "no documented line is named $1"
-  local name=$1 line
+# run_documented_line NAME [WRAPPER...]: runs the documented line NAME, as
+# run_line does, where it can run here; otherwise says why not.
+run_documented_line() {
+  local name=$1 line excuse
   shift
-  line=$(documented_line "${doc_file[$name]}" "${doc_pattern[$name]}")
-  run_line "${doc_shows[$name]}" "$line" "$@"
+  line=$(documented_text "$copy" "$name") || exit 1
+  excuse=$(documented_excuse "$name")
+  if [[ -n $excuse ]]; then
+    echo "not run here, as $excuse: $line"
+    return
+  fi
+  run_line "${documented_shows[$name]}" "$line" "$@"
 }
 
-# cannot_run NAME WHY: the documented line of the row NAME cannot run
-# here, for the reason WHY.
-cannot_run() {
-  printf '%s\t%s\n' "$2" "$(documented_line "${doc_file[$1]}" "${doc_pattern[$1]}")" >>"$cannot"
+# run_documented_lines: runs each documented line of the step's own that it
+# has not run yet, in the order of the table.
+run_documented_lines() {
+  local name line
+  for name in "${documented_names[@]}"; do
+    [[ ${documented_by[$name]} == "$step" ]] || continue
+    line=$(documented_text "$copy" "$name") || exit 1
+    grep -qxF -- "$line" "$work/documented-lines-run" || run_documented_line "$name"
+  done
+}
+
+# documented_lines_check STEP...: every documented line of the tree's
+# Markdown files is matched by exactly one row of the table, and each row by
+# exactly one line, of its own file; each row is run by one of the STEPs or
+# by a test, which says itself what the run shows; and each ctest line that
+# runs tests, there and in CI's scripts, says --no-tests=error, without
+# which a build that registers no test at all passes.
+documented_lines_check() {
+  local file line name rows files wrong=() ctest_lines=()
+  local -A known_steps=() matched=()
+  for name; do known_steps[$name]=1; done
+  files=$(markdown_files)
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      [[ ! $line =~ (^|[[:space:]\;\&\|\(])ctest\  ]] || ctest_lines+=("$file: $line")
+      rows=()
+      for name in "${documented_names[@]}"; do
+        [[ ${documented_file[$name]} == "$file" && $line =~ ${documented_pattern[$name]} ]] || continue
+        rows+=("$name")
+        matched[$name]=$((${matched[$name]:-0} + 1))
+      done
+      ((${#rows[@]} == 1)) || wrong+=("$file: a line matched by ${#rows[@]} rows${rows[*]:+ (${rows[*]})}: $line")
+    done < <(documented_lines "$source/$file")
+  done <<<"$files"
+  for name in "${documented_names[@]}"; do
+    grep -qxF -- "${documented_file[$name]}" <<<"$files" ||
+      wrong+=("the row $name: ${documented_file[$name]} is not a Markdown file of the tree")
+    ((${matched[$name]:-0} == 1)) ||
+      wrong+=("the row $name: ${documented_pattern[$name]} matches ${matched[$name]:-no} lines of ${documented_file[$name]}")
+    if [[ ${documented_by[$name]} == test:?* ]]; then
+      [[ ${documented_shows[$name]} == - ]] ||
+        wrong+=("the row $name: run by a test, which says itself what it shows, not ${documented_shows[$name]}")
+    elif [[ ! -v known_steps[${documented_by[$name]}] ]]; then
+      wrong+=("the row $name: run by ${documented_by[$name]}, which is no step")
+    fi
+    [[ ${documented_root[$name]} =~ ^(root)?$ ]] || wrong+=("the row $name: ${documented_root[$name]}, not root")
+  done
+  # CI's own ctest lines too, but for its comments.
+  while IFS= read -r file; do
+    mapfile -t -O "${#ctest_lines[@]}" ctest_lines < <(grep -vE '^[[:space:]]*#' "$source/$file" |
+      grep -E '(^|[[:space:];&|(])ctest ' | sed "s|^|$file: |")
+  done < <(shell_scripts | grep '^\.ci/')
+  for line in "${ctest_lines[@]}"; do
+    [[ $line == *--no-tests=error* || $line =~ \ (-N|--show-only)([=\ ]|$) ]] ||
+      wrong+=("a ctest line that runs tests without --no-tests=error: $line")
+  done
+  ((${#wrong[@]} == 0)) || die "the documented lines, as tests/lib/documented-lines.sh has them:$(printf '\n  %s' "${wrong[@]}")"
 }
 
 # all_ran LOG: the ctest run whose output is LOG ran at least one test, and
@@ -174,13 +235,21 @@ all_ran() {
   ! grep -q 'Not Run' "$1" || die "a test did not run: $(grep 'Not Run' "$1")"
 }
 
-# suite_lines TREE: records the documented lines that the tests of TREE
-# said, in their last run, that they ran as written.
-suite_lines() {
-  local log=$1/Testing/Temporary/LastTest.log
-  [[ -f $log ]] || die "$1 has run no test"
-  sed -n 's/^# ran as written: //p' "$log" >>"$ran"
+# documented_tests TREE: each test that the table says runs a documented
+# line is a test of TREE's suite; run there strict, as it must check itself
+# that it ran each, it holds to it.
+documented_tests() {
+  local names test missing=()
+  names=$(ctest --test-dir "$1" --show-only=json-v1 |
+    python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
+  for test in $(printf '%s\n' "${documented_by[@]}" | sed -n 's/^test://p' | sort -u); do
+    grep -qxF -- "$test" <<<"$names" || missing+=("$test")
+  done
+  ((${#missing[@]} == 0)) || die "the table of documented lines names tests that $1 does not have: ${missing[*]}"
+  [[ $(cache "$1" TALVOMEMINFO_STRICT_TESTS) == ON ]] || die "$1: not a strict build, where a test that skips passes"
 }
+
+# --- The builds that the steps make.
 
 # configure LOG COMMAND...: a configure by COMMAND, its output in LOG, that
 # reads every switch it is given: given one more that nothing reads, it
@@ -226,9 +295,9 @@ built() {
 # commands do but strict, with g++ and warnings as errors.
 readme_configure() { configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"; }
 
-# readme_tree: `build`, configured so here where no step has yet, and built.
+# readme_tree: `build`, the README's tree, configured so and built.
 readme_tree() {
-  [[ -e build/CMakeCache.txt ]] || readme_configure
+  readme_configure
   cmake --build build -j "$(nproc)" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "build failed"; }
   built build type=Release
 }

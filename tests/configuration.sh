@@ -20,11 +20,12 @@
 #                       DT_RUNPATH and stamps its name as the build ID
 #   --refuses FLAG      compiles with fixtures/refusing-compiler/c++ in front
 #                       of COMPILER, which refuses FLAG, as an older one would
-#   --readme FILE --section NAME
-#                       configures with the one cmake line of FILE's section
-#                       NAME, run as written in a copy of SOURCE, with
-#                       COMPILER as CXX and GENERATOR as CMAKE_GENERATOR; in
-#                       place of the ARGs
+#   --line NAME --test TEST
+#                       configures with the documented line NAME, run as
+#                       written in a copy of SOURCE, with COMPILER as CXX
+#                       and GENERATOR as CMAKE_GENERATOR, in place of the
+#                       ARGs; TEST is this test's name, by which the table
+#                       of documented lines gives it that line alone
 #   --flags-preset NAME the configure preset NAME of SOURCE's presets gives
 #                       CXXFLAGS and LDFLAGS, as a distribution's tooling does
 #   --cxxflags FLAGS    the packager's own CXXFLAGS, which CMake takes into
@@ -50,7 +51,7 @@
 . "$(dirname "$0")/lib/docs.sh"
 inputs compiler:program source:dir generator:text prefix:text bindir:text mandir:text runpath:text \
   'runtime:linked-in|shared' fortify:text arg:words? tree:text? tests:on? again:on? linker:rpath-ld? \
-  refuses:text? readme:file? section:text? flags-preset:text? cxxflags:text? -- "$@"
+  refuses:text? line:text? test:text? flags-preset:text? cxxflags:text? -- "$@"
 scratch tmp
 fixtures=$(cd "$(dirname "$0")/fixtures" && pwd)
 [[ $generator != Ninja* ]] || need ninja
@@ -81,19 +82,21 @@ arg+=("$(unread_switch)")
 
 # The tree is configured with the compiler under test, and records its
 # compile commands for the checks below.
-if [[ -n $readme ]]; then
-  mapfile -t lines < <(documented "$readme" "$section" | grep '^cmake ')
-  if ((${#lines[@]} != 1)); then
-    fail "one cmake line in $readme's $section" "$(documented "$readme" "$section")"
+if [[ -n $line ]]; then
+  if [[ $(documented_by "test:$test") != "$line" ]]; then
+    fail "the table of documented lines gives test:$test the line $line alone" "$(documented_by "test:$test")"
+    finish
+  fi
+  if ! line_text=$(documented_text "$source" "$line" 2>&1); then
+    fail "the documented line $line" "$line_text"
     finish
   fi
   # The project, without any build tree or history that the checkout holds.
   mkdir "$tmp/source"
   cp -R "$source/CMakeLists.txt" "$source/cmake" "$source/meminfo" "$source/tests" "$tmp/source"
-  ran_as_written "${lines[0]}"
   tree=$tmp/source/build
   (cd "$tmp/source" && "${packager[@]}" CXX="$compiler" CMAKE_GENERATOR="$generator" \
-    CMAKE_EXPORT_COMPILE_COMMANDS=ON bash -c "${lines[0]}") >"$tmp/configure.log" 2>&1
+    CMAKE_EXPORT_COMPILE_COMMANDS=ON bash -c "$line_text") >"$tmp/configure.log" 2>&1
 else
   [[ -n $tree ]] || tree=$tmp/tree
   rm -rf "$tree"
@@ -116,7 +119,7 @@ binary=$tmp/root/$(install_path "$prefix" "$bindir")/talvomeminfo
 # variable it was given, but the one that nothing reads.
 expect 'configure: no probe prints Failed' '' "$(grep -e '- Failed' "$tmp/configure.log")"
 expect 'configure: every variable it was given is read, but the unread probe' \
-  "$([[ -n $readme ]] || echo "$unread_probe")" "$(unread "$tmp/configure.log")"
+  "$([[ -n $line ]] || echo "$unread_probe")" "$(unread "$tmp/configure.log")"
 built_types=$(cache "$tree" CMAKE_CONFIGURATION_TYPES)
 built_types=${built_types:-$(cache "$tree" CMAKE_BUILD_TYPE)}
 expect 'the build type' "${configurations[*]}" "${built_types//;/ }"

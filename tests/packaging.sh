@@ -11,10 +11,7 @@
 . "$(dirname "$0")/lib/docs.sh"
 inputs readme:file presets:file -- "$@"
 
-# switches: the -D switches on stdin, as NAME=VALUE, a line each, sorted.
-switches() { grep -oE -- '-D[A-Za-z0-9_]+=[^ ]*' | sed 's/^-D//' | sort; }
-
-lines=$(documented "$readme" Packaging)
+lines=$(documented_lines "$readme" Packaging)
 line=$(grep '^cmake ' <<<"$lines")
 expect 'the Packaging section: one configure line' 1 "$(grep -c '^cmake ' <<<"$lines")"
 expect "its debhelper form: one dh_auto_configure line" 1 "$(grep -c 'dh_auto_configure ' <<<"$lines")"

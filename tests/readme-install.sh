@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
-# The README's install section, as written: every command line that it
-# gives runs, with the default configuration's tree as the README's build,
-# under a umask that would keep what it makes from every other user, on what
-# users really have: an earlier install, and another tool's files beside the
-# tool's. Each exits, prints and leaves behind what its row says. The lines
-# get a /usr/local, /tmp and /opt of their own: overlays, in a private mount
-# namespace, that show what is there (a checkout in /usr/local/src, a cmake
-# in /usr/local/bin) and keep what the lines write, which must be nothing
-# but the product's own once the rows are done; each is shown to be one
-# before any line runs. A line that names any other path fails before
-# anything runs. Run as: readme-install.sh --readme README
-# --tree TREE, TREE being the default configuration's, tests and all.
+# The README's install lines, as written: every documented line that the
+# table gives this test runs, with the default configuration's tree as the
+# README's build, under a umask that would keep what it makes from every
+# other user, on what users really have: an earlier install, and another
+# tool's files beside the tool's. Each exits, prints and leaves behind what
+# its row says. The lines get a /usr/local, /tmp and /opt of their own:
+# overlays, in a private mount namespace, that show what is there (a
+# checkout in /usr/local/src, a cmake in /usr/local/bin) and keep what the
+# lines write, which must be nothing but the product's own once the rows
+# are done; each is shown to be one before any line runs. A line that names
+# any other path fails before anything runs. Run as: readme-install.sh
+# --source SOURCE --tree TREE --test NAME, SOURCE being the tree whose
+# README's lines it runs, TREE the default configuration's, tests and all,
+# and NAME this test's, by which the table gives it its lines.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
 . "$(dirname "$0")/lib/harness.sh"
@@ -20,8 +22,15 @@
 . "$(dirname "$0")/lib/docs.sh"
 # The script runs again in the namespace, as root of its own or as a user
 # in one, with the scratch directory made for it as --inside.
-inputs readme:file tree:dir inside:dir? -- "$@"
-lines=$(documented "$readme" Installing)
+inputs source:dir tree:dir test:text inside:dir? -- "$@"
+# The lines, each by the name of its row in the table.
+declare -A texts=()
+mapfile -t names < <(documented_by "test:$test")
+((${#names[@]} > 0)) || { fail "the table of documented lines gives test:$test lines to run"; finish; }
+for name in "${names[@]}"; do
+  texts[$name]=$(documented_text "$source" "$name" 2>&1) || { fail "the documented line $name" "${texts[$name]}"; finish; }
+done
+lines=$(printf '%s\n' "${texts[@]}")
 
 # What the lines are given, each with the one entry in it that the lines and
 # their states own; a line that names a path outside them, or leaves them
@@ -112,9 +121,8 @@ ln -s "$tree" "$tmp/readme/build"
 # user's, in a user namespace).
 umask 022
 # The state that the README's own install line leaves.
-install_line='^cmake --install build +#'
 installed() {
-  (cd "$tmp/readme" && "${clean_env[@]}" bash -c "$(grep -E -- "$install_line" <<<"$lines")") >"$tmp/log" 2>&1 ||
+  (cd "$tmp/readme" && "${clean_env[@]}" bash -c "${texts[install]}") >"$tmp/log" 2>&1 ||
     tail -n 1 "$tmp/log"
 }
 another_tool() {
@@ -150,23 +158,21 @@ nobody=()
 read -r _ outer_uid _ </proc/self/uid_map
 ((outer_uid != 0)) || nobody=(setpriv --reuid=nobody --regid="$(id -gn nobody)" --clear-groups)
 
-# row NAME PATTERN STATE STATUS OUTPUT DIR AFTER: from STATE, the one line
-# of the section that matches the extended regex PATTERN, run from where
-# `build` is the tree under umask 077, exits with STATUS, prints OUTPUT
-# (printf %b text) and leaves DIR as AFTER, as listing prints it from DIR's
-# parent.
+# row NAME LINE STATE STATUS OUTPUT DIR AFTER: from STATE, the documented
+# line LINE, by its row's name, run from where `build` is the tree under
+# umask 077, exits with STATUS, prints OUTPUT (printf %b text) and leaves
+# DIR as AFTER, as listing prints it from DIR's parent.
 # then=COMMAND before row runs COMMAND after the line, in its shell, and
-# as=user there runs both as the ordinary user above. Each line that a row
-# runs is listed in the scratch directory's file ran.
+# as=user there runs both as the ordinary user above. The name of each line
+# that a row runs is listed in the scratch directory's file ran.
 row() {
-  local name=$1 pattern=$2 state=$3 want_status=$4 want_output=$5 dir=$6 want_after=$7 line why
+  local name=$1 line=${texts[$2]:-} state=$3 want_status=$4 want_output=$5 dir=$6 want_after=$7 why
   local status=0 output runner=()
-  line=$(grep -E -- "$pattern" <<<"$lines")
-  if [[ -z $line || $line == *$'\n'* ]]; then
-    fail "$name" "not one line of the README's Installing section matches $pattern:" "$lines"
+  if [[ -z $line ]]; then
+    fail "$name" "the table of documented lines does not give test:$test the line $2"
     return
   fi
-  printf '%s\n' "$line" >>"$tmp/ran"
+  echo "$2" >>"$tmp/ran"
   why=$("state_$state") || why=${why:-could not be made}
   if [[ -n $why ]]; then
     unmet "$name" "its state, $state, cannot be made here: $why"
@@ -175,7 +181,6 @@ row() {
   [[ ${as:-} != user ]] || runner=(${nobody[@]+"${nobody[@]}"})
   output=$(cd "$tmp/readme" && umask 077 && ${runner[@]+"${runner[@]}"} "${clean_env[@]}" bash -c "$line${then:+ && $then}" 2>&1) ||
     status=$?
-  ran_as_written "$line"
   expect "$name: its status and output" "status $want_status"$'\n'"$(printf '%b' "$want_output")" \
     "status $status"$'\n'"$output"
   expect "$name: what it leaves in $dir" "$(printf '%b' "$want_after")" "$(listing "${dir%/*}" "${dir##*/}")"
@@ -210,21 +215,21 @@ others='755 d talvo
 755 d talvo/share/man/man1
 640 f talvo/share/man/man1/talvoctl.1'
 
-#   name                                         pattern                  state          status output                               dir               after
-row 'install'                                    "$install_line"          nothing     0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "$(layout talvo bin share/man)"
-row 'install over an earlier one: its modes kept' "$install_line"          earlier    0      "$(installs_to /usr/local/talvo)"    /usr/local/talvo  "${repaired//755 d/700 d}"
-row 'install, staged with DESTDIR'               '^DESTDIR='              nothing        0      "$(installs_to /tmp/pkg/usr/local/talvo)" /tmp/pkg     "$(layout pkg/usr/local/talvo bin share/man)"
-row 'install to another prefix'                  '--prefix '              nothing        0      "$(installs_to /opt/talvo)"          /opt/talvo        "$(layout talvo bin share/man)"
-row 'repair an earlier install'                  'chmod '                 earlier        0      ''                                   /usr/local/talvo  "$repaired"
+#   name                                          line    state          status output                                    dir               after
+row 'install'                                     install nothing        0      "$(installs_to /usr/local/talvo)"         /usr/local/talvo  "$(layout talvo bin share/man)"
+row 'install over an earlier one: its modes kept' install earlier        0      "$(installs_to /usr/local/talvo)"         /usr/local/talvo  "${repaired//755 d/700 d}"
+row 'install, staged with DESTDIR'                staged  nothing        0      "$(installs_to /tmp/pkg/usr/local/talvo)" /tmp/pkg          "$(layout pkg/usr/local/talvo bin share/man)"
+row 'install to another prefix'                   prefix  nothing        0      "$(installs_to /opt/talvo)"               /opt/talvo        "$(layout talvo bin share/man)"
+row 'repair an earlier install'                   repair  earlier        0      ''                                        /usr/local/talvo  "$repaired"
 then=$use as=user \
-row "PATH finds the tool and its page${nobody[0]:+, for nobody}" '^export PATH=' installed 0 "/usr/local/talvo/bin/talvomeminfo\n$(total_mb)\n.TH" /usr/local/talvo "$(layout talvo bin share/man)"
-row 'remove the files, beside another tool'      '^rm '                   beside         0      ''                                   /usr/local/talvo  "$others"
-row 'remove the directories, beside another tool' 'rmdir '                removed_beside 0      ''                                   /usr/local/talvo  "$others"
-row 'remove the files'                           '^rm '                   installed      0      ''                                   /usr/local/talvo  "$(layout talvo bin share/man | grep ' d ')"
-row 'remove the directories'                     'rmdir '                 removed        0      ''                                   /usr/local/talvo  ''
+row "PATH finds the tool and its page${nobody[0]:+, for nobody}" path installed 0 "/usr/local/talvo/bin/talvomeminfo\n$(total_mb)\n.TH" /usr/local/talvo "$(layout talvo bin share/man)"
+row 'remove the files, beside another tool'       remove  beside         0      ''                                        /usr/local/talvo  "$others"
+row 'remove the directories, beside another tool' rmdir   removed_beside 0      ''                                        /usr/local/talvo  "$others"
+row 'remove the files'                            remove  installed      0      ''                                        /usr/local/talvo  "$(layout talvo bin share/man | grep ' d ')"
+row 'remove the directories'                      rmdir   removed        0      ''                                        /usr/local/talvo  ''
 
-expect 'every line of the section runs in a row' '' \
-  "$(grep -vxF -f "$tmp/ran" <<<"$lines")"
+expect 'each documented line that the table gives it runs in a row' "$(printf '%s\n' "${names[@]}")" \
+  "$(LC_ALL=C sort -u "$tmp/ran")"
 # Once the product's entries are gone, what the lines and their states wrote
 # in each of the three is nothing, but where an entry of the product's was
 # there before (a whiteout, a character device, hides it).

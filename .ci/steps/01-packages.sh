@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
 # The README's apt-get line as written, as root; an ordinary user cannot
-# run it, so for them what it installs must be there.
+# run it, so for them what it installs must be there. Either way, every
+# package that it names is installed at the end.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 
-if ((EUID == 0)); then
-  run_documented apt
-else
-  packages readme
-  cannot_run apt "only root may install packages"
-  echo "not root: the README's apt-get line is not run, but every package it names is installed"
-fi
+run_documented_line apt
+packages readme
+echo "every package of the README's apt-get line is installed"

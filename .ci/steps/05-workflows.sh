@@ -5,6 +5,8 @@
 # and CONTRIBUTING's table of them, held against the presets file both ways.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme clang libc++-dev libc++abi-dev
 
 # What each preset must have built.

@@ -3,6 +3,8 @@
 # exiting with the status the tool gives it.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme valgrind
 readme_tree
 
@@ -31,7 +33,6 @@ done
 # directory, unreadable, and no number.
 cwd_copy=$PWD/build/tests/talvomeminfo-cwd
 cases=$work/memcheck
-rm -rf "$cases"
 mkdir -p "$cases/none" "$cases/dir/meminfo" "$cases/eio"
 ln -s /proc/self/mem "$cases/eio/meminfo"
 mkdir "$cases/nan" && printf 'MemTotal: lots kB\n' >"$cases/nan/meminfo"

@@ -5,10 +5,11 @@
 # it as nobody; an ordinary user, as themselves.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme
 
 user=$work/user
-rm -rf "$user"
 copy_tree "$source" "$user/talvo meminfo"
 mkdir "$user/tmp"
 as_user=(env -i PATH="$PATH" HOME="$user" TMPDIR="$user/tmp" CXX=g++)
@@ -33,9 +34,8 @@ listed() {
     -o -printf '%y %m %s %P\n' | sort
 }
 listed >"$work/user.before"
-run_documented test "${as_user[@]}" "${in_copy[@]}"
+run_documented_line test "${as_user[@]}" "${in_copy[@]}"
 listed >"$work/user.after"
 diff "$work/user.before" "$work/user.after" || die "the user's run of the suite changed build/tests"
 [[ -z $(find "$user/tmp" -mindepth 1) ]] || die "the user's run left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
-suite_lines "$user/talvo meminfo/build"
 echo "the user's run left build/tests and TMPDIR as they were"

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # The README's debhelper form, in a trial debian/rules holding its lines as
-# written, through dh_auto_configure: the README's switches reach the cache.
+# written, through dh_auto_configure: what the README's Packaging line
+# gives reaches the cache, and CMake reads each switch of the form.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme debhelper
 
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
 [[ -n $version ]] || die "CMakeLists.txt declares no version"
 package=$work/package/talvomeminfo-$version
-rm -rf "$work/package"
 copy_tree "$source" "$package"
 mkdir "$package/debian"
-mapfile -t rules < <(documented README.md Packaging | grep -A1 '^override_dh_auto_configure:$')
-((${#rules[@]} == 2)) || die "README's Packaging section has no override_dh_auto_configure of two lines"
-printf '%s\n' "${rules[@]}" >>"$ran"
+target=$(documented_text "$copy" dh-target) && line=$(documented_text "$copy" dh-line) || exit 1
+rules=("$target" "$line")
 printf '#!/usr/bin/make -f\n%%:\n\tdh $@\n\n%s\n%s\n' "${rules[@]}" >"$package/debian/rules"
 chmod 755 "$package/debian/rules"
 printf '%s\n' 'Source: talvomeminfo' 'Maintainer: CI <ci@localhost>' \
@@ -25,13 +26,17 @@ printf '%s\n' "talvomeminfo ($version-1) unstable; urgency=medium" '' '  * Trial
   { cat "$work/log"; die "dh_auto_configure failed"; }
 tree=$(find "$package" -maxdepth 2 -name CMakeCache.txt -printf '%h\n')
 [[ -n $tree ]] || die "dh_auto_configure made no tree"
-for switch in CMAKE_BUILD_TYPE=None CMAKE_INSTALL_PREFIX=/usr CMAKE_SKIP_INSTALL_RPATH=ON \
-  TALVOMEMINFO_STATIC_RUNTIME=OFF; do
+# What the Packaging line gives, debhelper's own two among them, must reach
+# the cache through the debhelper form.
+while IFS= read -r switch; do
   [[ $(cache "$tree" "${switch%%=*}") == "${switch#*=}" ]] || die "dh_auto_configure did not give $switch"
-done
+done < <(switches <<<"$(documented_text "$copy" packaging)")
 # debhelper gives switches of its own that this project does not read,
 # which shows the check able to see one; the README's must not be among them.
 unread=$(unread "$work/log")
 [[ -n $unread ]] || die "debhelper gave no switch that the project does not read: the check sees nothing"
-! grep -E 'CMAKE_SKIP_INSTALL_RPATH|TALVOMEMINFO_' <<<"$unread" || die "CMake did not read those"
+not_read=$(grep -xF -f <(switches <<<"$line" | sed 's/=.*//') <<<"$unread") || true
+[[ -z $not_read ]] || die "CMake did not read the README's: $not_read"
+documented_line_ran "$target"
+documented_line_ran "$line"
 echo "dh_auto_configure gave the README's switches: $tree"

@@ -3,6 +3,8 @@
 # file is one that the oldest CMake the project takes, 3.25, reads.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme
 
 # no_tests_action ACTION: each test preset whose noTestsAction is not ACTION.

@@ -4,11 +4,12 @@
 # may be run has a shebang, and only those.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 
 packages readme
 # clang-tidy reads the compile commands of a tree of its own, configured.
-[[ -e $work/trees/lint/compile_commands.json ]] ||
-  configure "$work/lint.log" env CXX=g++ cmake -S . -B "$work/trees/lint" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+configure "$work/lint.log" env CXX=g++ cmake -S . -B "$work/trees/lint" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Its "N warnings generated" lines count warnings in system headers, which
 # it does not show; the status still comes from clang-tidy through pipefail.
 tidy() {

@@ -174,10 +174,6 @@ lacks() {
   [[ -n $lacks_reason ]]
 }
 
-# ran_as_written LINE: says that the suite ran a command line of the docs as
-# it stands there, which CI counts.
-ran_as_written() { echo "# ran as written: $1"; }
-
 finish() {
   echo "$harness_passed passed, $harness_failed failed${harness_unmet[0]+, ${#harness_unmet[@]} skipped}"
   ((harness_failed == 0)) || exit 1

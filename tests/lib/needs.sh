@@ -53,28 +53,32 @@ probe_overlay() {
     tail -n 1
 }
 
-#    need       lack                                                              cost
+# A row a need: its name; the commands whose absence it stands for, those
+# its probe looks for (CI takes each away to see the tests that need it
+# skip); what is missing where it is not met; and what goes unchecked.
+#    need       commands          lack                                                                 cost
 needs=(
-  strace    'strace is missing or cannot trace here (Debian package strace)'   'nothing checks which files the tool opens and how, or what it writes'
-  groff     'groff is missing (Debian package groff-base)'                      "the man page is not checked for warnings, its options, its version or FILES"
-  python3   'python3 is missing (Debian package python3)'                       'the reader is not run on 300 generated files against rules modelled apart'
-  pty       'no pseudo-terminal: python3 (Debian package python3) cannot open one' 'nothing checks that the tool on a terminal writes what it writes to a pipe'
-  locales   'localedef or its locale sources are missing (Debian package locales)' 'nothing checks that a locale leaves the figures and the messages alone'
-  ninja     'ninja is missing (Debian package ninja-build)'                     'the configurations built with Ninja, one generator for several build types among them, are not tried'
-  namespace 'this machine gives no private mount namespace'                     "the tables run only on the tests' copy, not on the shipped binary"
-  overlay   'this machine gives no overlay on /usr/local in a private mount namespace' "the README's install lines are not run"
+  strace    strace            'strace is missing or cannot trace here (Debian package strace)'      'nothing checks which files the tool opens and how, or what it writes'
+  groff     groff             'groff is missing (Debian package groff-base)'                         "the man page is not checked for warnings, its options, its version or FILES"
+  python3   python3           'python3 is missing (Debian package python3)'                          'the reader is not run on 300 generated files against rules modelled apart'
+  pty       python3           'no pseudo-terminal: python3 (Debian package python3) cannot open one' 'nothing checks that the tool on a terminal writes what it writes to a pipe'
+  locales   localedef         'localedef or its locale sources are missing (Debian package locales)' 'nothing checks that a locale leaves the figures and the messages alone'
+  ninja     ninja             'ninja is missing (Debian package ninja-build)'                        'the configurations built with Ninja, one generator for several build types among them, are not tried'
+  namespace 'unshare mount'   'this machine gives no private mount namespace'                        "the tables run only on the tests' copy, not on the shipped binary"
+  overlay   'unshare mount'   'this machine gives no overlay on /usr/local in a private mount namespace' "the README's install lines are not run"
 )
+need_columns=4
 
 # unmet_need NAME: nothing, where the need NAME is met; otherwise what is lacking,
 # the probe's reason, and what goes unchecked, as one line.
 unmet_need() {
   local i reason status=0
-  for ((i = 0; i < ${#needs[@]}; i += 3)); do
+  for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
     [[ ${needs[i]} == "$1" ]] || continue
     reason=$("probe_$1") || status=$?
     # A probe that says nothing and succeeds is a need met.
     [[ $status != 0 || -n $reason ]] || return 0
-    echo "${needs[i + 1]}${reason:+ ($reason)}; so ${needs[i + 2]}"
+    echo "${needs[i + 2]}${reason:+ ($reason)}; so ${needs[i + 3]}"
     return 0
   done
   echo "needs.sh knows no need $1" >&2
@@ -82,7 +86,7 @@ unmet_need() {
 }
 
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
-  for ((i = 0; i < ${#needs[@]}; i += 3)); do
+  for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
     line=$(unmet_need "${needs[i]}")
     [[ -z $line ]] || printf '  %s: %s\n' "${needs[i]}" "$line"
   done

@@ -2,6 +2,8 @@
 # A run of the tests leaves the tree and TMPDIR as it found them.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme
 readme_tree
 

@@ -3,12 +3,13 @@
 # exported DESTDIR and a TMPDIR mounted noexec, all at once.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
 packages readme
 readme_tree
 private_namespace private >&2
 
 cases=$work/surroundings
-rm -rf "$cases"
 mkdir -p "$cases/noexec"
 # The locale is built here, as an ordinary user could, and found by LOCPATH;
 # localedef fails under POSIXLY_CORRECT on the warnings of Debian's sources.

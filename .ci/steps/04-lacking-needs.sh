@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A test that lacks what it needs fails a strict build and is skipped
+# otherwise, and says what it lacks; every other test passes. The whole
+# suite runs where PATH has none of the commands that the tests' needs
+# stand for, in the README's tree, strict, and in a lenient one of its own;
+# .ci/lacking.py gives the verdict.
+# A test is labelled with the needs it has, so each label is crossed with
+# each kind of build.
+# shellcheck source=.ci/lib.sh
+. "$(dirname "$0")/../lib.sh"
+work_directory
+copy_of_tree
+packages readme
+readme_tree
+# The lenient tree is built with Ninja, which builds it in half make's time.
+lenient=$work/trees/lenient
+configure "$work/lenient.log" env CXX=g++ cmake -S . -B "$lenient" -G Ninja -DTALVOMEMINFO_STRICT_TESTS=OFF
+cmake --build "$lenient" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "the lenient tree did not build"; }
+[[ $(cache "$lenient" TALVOMEMINFO_STRICT_TESTS) == OFF ]] || die "$lenient: strict"
+
+# A PATH that holds every command of this one but those whose absence a
+# need of tests/lib/needs.sh stands for, as its row names them; and what
+# each need says where it lacks.
+hidden=()
+for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
+  read -r -a commands <<<"${needs[i + 1]}"
+  hidden+=("${commands[@]}")
+  printf '%s\t%s\n' "${needs[i]}" "${needs[i + 2]}"
+done >"$work/lacks"
+path=$work/path-without-needs
+mkdir "$path"
+IFS=: read -r -a dirs <<<"$PATH"
+for dir in "${dirs[@]}"; do
+  for command in "$dir"/*; do
+    name=${command##*/}
+    [[ ! -e $command || " ${hidden[*]} " == *" $name "* || -e $path/$name ]] || ln -s "$command" "$path/$name"
+  done
+done
+
+# lacking TREE MODE: the suite of TREE, run without those commands: a test
+# labelled with a need is skipped (MODE lenient) or fails (strict), saying
+# what it lacks; a test with no label passes. Each test has the skip code
+# (lenient) or none (strict).
+lacking() {
+  local tree=$1 mode=$2 status=0
+  rm -f "$work/junit.xml"
+  PATH=$path ctest --test-dir "$tree" --no-tests=error -j "$(nproc)" --output-junit "$work/junit.xml" \
+    >"$work/log" 2>&1 || status=$?
+  if [[ $mode == lenient ]] && ((status != 0)); then
+    cat "$work/log"
+    die "the lenient suite failed without the needs"
+  fi
+  [[ $mode == lenient || $status != 0 ]] || die "the strict suite passed without the needs"
+  ctest --test-dir "$tree" --show-only=json-v1 >"$work/tests.json"
+  python3 "$ci/lacking.py" "$mode" "$work/tests.json" "$work/junit.xml" "$work/lacks"
+}
+lacking build strict || die "a strict build does not fail each test that lacks a need, and only those"
+lacking "$lenient" lenient || die "a lenient build does not skip each test that lacks a need, and only those"
