@@ -68,27 +68,39 @@ step_end() {
 
 # tracked [ERE]: the tree's files, a path a line: those that git tracks or
 # would track, where the tree is a checkout, and otherwise every file but
-# the builds'; with an extended regex, only the paths that it matches. The
-# lints' bad samples are not the tree's.
+# the builds'; with an extended regex, only the paths that it matches.
 tracked() {
   {
     git -C "$source" ls-files -co --exclude-standard 2>/dev/null ||
       (cd "$source" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
-  } | grep -E -- "${1:-.}" | grep -v '^\.ci/samples/' | while IFS= read -r file; do
+  } | grep -E -- "${1:-.}" | while IFS= read -r file; do
     [[ -f $source/$file ]] && printf '%s\n' "$file"
   done | sort -u
 }
-# shell_scripts: the tree's shell scripts: those with a shell's shebang, and
-# those that say `# shellcheck shell=`, which are sourced.
-shell_scripts() {
-  tracked | while IFS= read -r file; do
-    if head -n 1 "$source/$file" | grep -qE '^#! *(/usr)?/bin/(env +(-S +)?)?(ba|da)?sh( |$)' ||
-      grep -qE '^# shellcheck shell=' "$source/$file"; then
+# tree_files [ERE]: those of the tracked files that are the project's own:
+# not the lints' bad samples.
+tree_files() { tracked "$@" | grep -v '^\.ci/samples/'; }
+# shebang_of ERE: the project's files whose shebang names an interpreter
+# that the extended regex matches, directly or through env.
+shebang_of() {
+  tree_files | while IFS= read -r file; do
+    ! head -n 1 "$source/$file" | grep -qE '^#! *(/usr)?/bin/(env +(-S +)?)?('"$1"')( |$)' ||
       printf '%s\n' "$file"
-    fi
   done
 }
-markdown_files() { tracked '\.md$'; }
+# shell_scripts: the project's shell scripts: those with a shell's shebang,
+# and those that say `# shellcheck shell=`, which are sourced.
+shell_scripts() {
+  {
+    shebang_of '(ba|da)?sh'
+    tree_files | while IFS= read -r file; do
+      ! grep -qE '^# shellcheck shell=' "$source/$file" || printf '%s\n' "$file"
+    done
+  } | sort -u
+}
+# python_scripts: the project's Python: by name, or by a python shebang.
+python_scripts() { { tree_files '\.py$' && shebang_of 'python3?'; } | sort -u; }
+markdown_files() { tree_files '\.md$'; }
 # contributing_table SECTION: what the first column of the table in
 # CONTRIBUTING's section SECTION names, a line each.
 contributing_table() {

@@ -26,7 +26,7 @@ prose_width() {
 }
 # lint NAME PACKAGE KIND COMMAND...: COMMAND, from the Debian PACKAGE (- for
 # none), fails on the sample of NAME, then passes on every file of KIND:
-# cpp, shell or markdown.
+# cpp, shell, python or markdown.
 lint() {
   local name=$1 package=$2 kind=$3 sample files=()
   shift 3
@@ -38,8 +38,9 @@ lint() {
     die "$name passed its bad sample, $sample"
   fi
   case $kind in
-  cpp) mapfile -t files < <(tracked '\.(cpp|cc|hpp|h)$') ;;
+  cpp) mapfile -t files < <(tree_files '\.(cpp|cc|hpp|h)$') ;;
   shell) mapfile -t files < <(shell_scripts) ;;
+  python) mapfile -t files < <(python_scripts) ;;
   markdown) mapfile -t files < <(markdown_files) ;;
   esac
   ((${#files[@]})) || die "$name: no file of kind $kind"
@@ -53,10 +54,29 @@ lint tidy        clang-tidy    cpp       tidy
 # own run (system headers it did not read, which checkers ran).
 lint cppcheck    cppcheck      cpp       cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
 lint shellcheck  shellcheck    shell     shellcheck_each
+lint pyflakes    pyflakes3     python    pyflakes3
 lint prose       -             markdown  prose_width
 
+# What shellcheck reads is every shell file, however one is found: by its
+# name, by a shebang that names a shell however it is spelt, or as what a
+# script sources, by the last part of its path.
+sourced=$(tracked | while IFS= read -r file; do
+  grep -hIE '^[[:space:]]*(\.|source)[[:space:]]+[^[:space:]]' "$file" || true
+done | sed -E 's/[[:space:]]+#.*//; s|.*/||; s/["'"'"']//g' | sort -u)
+[[ -n $sourced ]] || die "no file is sourced by a script: the check of what shellcheck reads sees nothing"
+unread=$({
+  tree_files '\.sh$'
+  tree_files | while IFS= read -r file; do
+    ! head -n 1 "$file" | grep -qE '^#!.*[/ ](ba|da|k|z)?sh\b' || echo "$file"
+  done
+  tree_files | grep -E "(^|/)($(paste -sd '|' <<<"$sourced" | sed 's/\./\\./g'))$"
+} | sort -u | comm -23 - <(shell_scripts))
+[[ -z $unread ]] || die "shell files that shellcheck does not read:"$'\n'"$unread"
+echo "shellcheck reads every shell file: by name, by shebang, and the sourced ($(paste -sd ' ' <<<"$sourced"))"
+
 # Every script may be run, with its shebang; what is sourced, or read, may
-# not. git keeps only that bit; a umask decides the rest.
+# not: each file of the tree, the samples too. git keeps only that bit; a
+# umask decides the rest.
 count=0
 while IFS= read -r file; do
   if head -n 1 "$file" | grep -q '^#!'; then
