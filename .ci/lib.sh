@@ -240,6 +240,17 @@ documented_lines_check() {
   ((${#wrong[@]} == 0)) || die "the documented lines, as tests/lib/documented-lines.sh has them:$(printf '\n  %s' "${wrong[@]}")"
 }
 
+# proven WHAT CONDITION: appends to the array proof a wrapper that runs the
+# rest of its line only where the bash CONDITION holds, in the surroundings
+# that what comes before it on the line made, as the command after it gets
+# them; elsewhere it fails, saying that WHAT does not hold there. A step
+# puts it just before the command that runs the suite.
+proven() {
+  # shellcheck disable=SC2016 # the wrapper expands its own arguments
+  proof+=(bash -c 'if eval "$1"; then shift 2 && exec "$@"; fi; echo "not so where the suite runs: $2" >&2; exit 1'
+    bash "$2" "$1")
+}
+
 # all_ran LOG: the ctest run whose output is LOG ran at least one test, and
 # every test it has: none failed, and none shows "Not Run".
 all_ran() {

@@ -12,9 +12,11 @@ snapshot() {
   find . -path ./build/Testing -prune -o -type d -printf '%p/\n' -o -printf '%p %s %T@\n' | sort
 }
 snapshot >"$work/before"
-tmp=$work/no-trace.tmp
+tmp=$work/tmp
 mkdir "$tmp"
-TMPDIR=$tmp ctest --test-dir build --no-tests=error -j "$(nproc)" >"$work/suite.log" 2>&1 ||
+proof=()
+proven 'TMPDIR is the empty one given' "[[ \$TMPDIR == $(printf %q "$tmp") && -z \$(ls -A \"\$TMPDIR\") ]]"
+TMPDIR=$tmp "${proof[@]}" ctest --test-dir build --no-tests=error -j "$(nproc)" >"$work/suite.log" 2>&1 ||
   { cat "$work/suite.log"; die "the suite failed"; }
 all_ran "$work/suite.log"
 snapshot >"$work/after"

@@ -36,6 +36,11 @@ for dir in "${dirs[@]}"; do
     [[ ! -e $command || " ${hidden[*]} " == *" $name "* || -e $path/$name ]] || ln -s "$command" "$path/$name"
   done
 done
+# The suite finds none of them there.
+absent=''
+for command in "${hidden[@]}"; do absent+="! command -v $command >/dev/null && "; done
+proof=()
+proven "a PATH without ${hidden[*]}" "${absent}true"
 
 # lacking TREE MODE: the suite of TREE, run without those commands: a test
 # labelled with a need is skipped (MODE lenient) or fails (strict), saying
@@ -44,8 +49,8 @@ done
 lacking() {
   local tree=$1 mode=$2 status=0
   rm -f "$work/junit.xml"
-  PATH=$path ctest --test-dir "$tree" --no-tests=error -j "$(nproc)" --output-junit "$work/junit.xml" \
-    >"$work/log" 2>&1 || status=$?
+  PATH=$path "${proof[@]}" ctest --test-dir "$tree" --no-tests=error -j "$(nproc)" \
+    --output-junit "$work/junit.xml" >"$work/log" 2>&1 || status=$?
   if [[ $mode == lenient ]] && ((status != 0)); then
     cat "$work/log"
     die "the lenient suite failed without the needs"

@@ -34,7 +34,18 @@ listed() {
     -o -printf '%y %m %s %P\n' | sort
 }
 listed >"$work/user.before"
-run_documented_line test "${as_user[@]}" "${in_copy[@]}"
+# As the suite gets them: an ordinary user by both its real and its
+# effective ids (bash takes the real ones where the two differ), the umask,
+# and the user's own HOME and empty TMPDIR.
+proof=()
+# shellcheck disable=SC2016 # the wrapper expands them
+{
+  proven 'an ordinary user, by real and effective ids' '(($(id -ru) != 0 && $(id -u) != 0))'
+  proven 'umask 077' '[[ $(umask) == 0077 ]]'
+  proven "the user's HOME and empty TMPDIR" \
+    "[[ \$HOME == $(printf %q "$user") && \$TMPDIR == $(printf %q "$user/tmp") && -z \$(ls -A \"\$TMPDIR\") ]]"
+}
+run_documented_line test "${as_user[@]}" "${in_copy[@]}" "${proof[@]}"
 listed >"$work/user.after"
 diff "$work/user.before" "$work/user.after" || die "the user's run of the suite changed build/tests"
 [[ -z $(find "$user/tmp" -mindepth 1) ]] || die "the user's run left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
