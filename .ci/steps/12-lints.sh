@@ -6,14 +6,26 @@
 . "$(dirname "$0")/../lib.sh"
 
 packages readme
+# clang-format and clang-tidy of one LLVM release, which every Debian that
+# CI runs on ships (bookworm beside an older default): the same verdict on
+# each, and every check that .clang-tidy names known to it.
+llvm=19
 # clang-tidy reads the compile commands of a tree of its own, configured.
 [[ -e $work/trees/lint/compile_commands.json ]] ||
   configure "$work/lint.log" env CXX=g++ cmake -S . -B "$work/trees/lint" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Its "N warnings generated" lines count warnings in system headers, which
 # it does not show; the status still comes from clang-tidy through pipefail.
 tidy() {
-  clang-tidy --config-file=.clang-tidy -p "$work/trees/lint" --quiet "$@" 2>&1 |
+  "clang-tidy-$llvm" --config-file=.clang-tidy -p "$work/trees/lint" --quiet "$@" 2>&1 |
     sed '/^[0-9]* warnings\{0,1\} generated\.$/d'
+}
+# A clang-tidy that lacks a check runs without it, and says nothing: each
+# check and option that a configuration names must be this one's.
+tidy_checks() {
+  local config
+  for config; do
+    "clang-tidy-$llvm" --config-file="$config" --verify-config >/dev/null || return
+  done
 }
 # A script and what it sources take shellcheck a core of its own: the
 # scripts are checked side by side, a process each.
@@ -25,7 +37,7 @@ prose_width() {
 }
 # lint NAME PACKAGE KIND COMMAND...: COMMAND, from the Debian PACKAGE (- for
 # none), fails on the sample of NAME, then passes on every file of KIND:
-# cpp, shell or markdown.
+# cpp, shell, markdown or tidy-config.
 lint() {
   local name=$1 package=$2 kind=$3 sample files=()
   shift 3
@@ -40,19 +52,21 @@ lint() {
   cpp) mapfile -t files < <(tracked '\.(cpp|cc|hpp|h)$') ;;
   shell) mapfile -t files < <(shell_scripts) ;;
   markdown) mapfile -t files < <(markdown_files) ;;
+  tidy-config) mapfile -t files < <(tracked '(^|/)\.clang-tidy$') ;;
   esac
   ((${#files[@]})) || die "$name: no file of kind $kind"
   "$@" "${files[@]}" || die "$name: not clean"
   echo "$name: clean on ${#files[@]} files, and fails on its sample"
 }
-#    name        package       kind      command
-lint format      clang-format  cpp       clang-format --dry-run --Werror
-lint tidy        clang-tidy    cpp       tidy
+#    name         package              kind         command
+lint format       "clang-format-$llvm" cpp          "clang-format-$llvm" --dry-run --Werror
+lint tidy-checks  "clang-tidy-$llvm"   tidy-config  tidy_checks
+lint tidy         "clang-tidy-$llvm"   cpp          tidy
 # Every check on the code; its "information" class is only about cppcheck's
 # own run (system headers it did not read, which checkers ran).
-lint cppcheck    cppcheck      cpp       cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
-lint shellcheck  shellcheck    shell     shellcheck_each
-lint prose       -             markdown  prose_width
+lint cppcheck     cppcheck             cpp          cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
+lint shellcheck   shellcheck           shell        shellcheck_each
+lint prose        -                    markdown     prose_width
 
 # Every script may be run, with its shebang; what is sourced, or read, may
 # not. git keeps only that bit; a umask decides the rest.
