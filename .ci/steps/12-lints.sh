@@ -24,7 +24,8 @@ tidy() {
 tidy_checks() {
   local config
   for config; do
-    "clang-tidy-$llvm" --config-file="$config" --verify-config >/dev/null || return
+    "clang-tidy-$llvm" --config-file="$config" --verify-config >/dev/null ||
+      { echo "$config names what clang-tidy-$llvm lacks (above)" >&2 && return 1; }
   done
 }
 # A script and what it sources take shellcheck a core of its own: the
