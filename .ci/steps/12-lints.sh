@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
 # The lints, a row each: each first fails on its bad sample, .ci/samples/
-# NAME.*, then passes on the tree's files of its kind. And every file that
-# may be run has a shebang, and only those.
+# NAME.*, then passes on the tree's files of its kind. What shellcheck reads
+# is every shell file. And every file that may be run has a shebang, and
+# only those.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory
 copy_of_tree
 
 packages readme
+# clang-format and clang-tidy of one LLVM release, which every Debian that
+# CI runs on ships (bookworm beside an older default): the same verdict on
+# each, and every check that .clang-tidy names known to it.
+llvm=19
 # clang-tidy reads the compile commands of a tree of its own, configured.
 configure "$work/lint.log" env CXX=g++ cmake -S . -B "$work/trees/lint" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 # Its "N warnings generated" lines count warnings in system headers, which
 # it does not show; the status still comes from clang-tidy through pipefail.
 tidy() {
-  clang-tidy --config-file=.clang-tidy -p "$work/trees/lint" --quiet "$@" 2>&1 |
+  "clang-tidy-$llvm" --config-file=.clang-tidy -p "$work/trees/lint" --quiet "$@" 2>&1 |
     sed '/^[0-9]* warnings\{0,1\} generated\.$/d'
+}
+# A clang-tidy that lacks a check runs without it, and says nothing: each
+# check and option that a configuration names must be this one's.
+tidy_checks() {
+  local config
+  for config; do
+    "clang-tidy-$llvm" --config-file="$config" --verify-config >/dev/null ||
+      { echo "$config names what clang-tidy-$llvm lacks (above)" >&2 && return 1; }
+  done
 }
 # A script and what it sources take shellcheck a core of its own: the
 # scripts are checked side by side, a process each.
@@ -26,7 +40,7 @@ prose_width() {
 }
 # lint NAME PACKAGE KIND COMMAND...: COMMAND, from the Debian PACKAGE (- for
 # none), fails on the sample of NAME, then passes on every file of KIND:
-# cpp, shell, python or markdown.
+# cpp, shell, python, markdown or tidy-config.
 lint() {
   local name=$1 package=$2 kind=$3 sample files=()
   shift 3
@@ -42,20 +56,22 @@ lint() {
   shell) mapfile -t files < <(shell_scripts) ;;
   python) mapfile -t files < <(python_scripts) ;;
   markdown) mapfile -t files < <(markdown_files) ;;
+  tidy-config) mapfile -t files < <(tree_files '(^|/)\.clang-tidy$') ;;
   esac
   ((${#files[@]})) || die "$name: no file of kind $kind"
   "$@" "${files[@]}" || die "$name: not clean"
   echo "$name: clean on ${#files[@]} files, and fails on its sample"
 }
-#    name        package       kind      command
-lint format      clang-format  cpp       clang-format --dry-run --Werror
-lint tidy        clang-tidy    cpp       tidy
+#    name         package              kind         command
+lint format       "clang-format-$llvm" cpp          "clang-format-$llvm" --dry-run --Werror
+lint tidy-checks  "clang-tidy-$llvm"   tidy-config  tidy_checks
+lint tidy         "clang-tidy-$llvm"   cpp          tidy
 # Every check on the code; its "information" class is only about cppcheck's
 # own run (system headers it did not read, which checkers ran).
-lint cppcheck    cppcheck      cpp       cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
-lint shellcheck  shellcheck    shell     shellcheck_each
-lint pyflakes    pyflakes3     python    pyflakes3
-lint prose       -             markdown  prose_width
+lint cppcheck     cppcheck             cpp          cppcheck --enable=style,unusedFunction --inline-suppr --error-exitcode=1 -q
+lint shellcheck   shellcheck           shell        shellcheck_each
+lint pyflakes     pyflakes3            python       pyflakes3
+lint prose        -                    markdown     prose_width
 
 # What shellcheck reads is every shell file, however one is found: by its
 # name, by a shebang that names a shell however it is spelt, or as what a
