@@ -67,12 +67,16 @@ step_end() {
 # --- The tree's files.
 
 # tracked [ERE]: the tree's files, a path a line: those that git tracks or
-# would track, where the tree is a checkout, and otherwise every file but
-# the builds'; with an extended regex, only the paths that it matches.
+# would track, where the tree is a checkout of its own, and otherwise every
+# file but the builds'; with an extended regex, only the paths that it
+# matches.
 tracked() {
   {
-    git -C "$source" ls-files -co --exclude-standard 2>/dev/null ||
+    if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$source" ]]; then
+      git -C "$source" ls-files -co --exclude-standard
+    else
       (cd "$source" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
+    fi
   } | grep -E -- "${1:-.}" | while IFS= read -r file; do
     [[ -f $source/$file ]] && printf '%s\n' "$file"
   done | sort -u
@@ -263,8 +267,7 @@ all_ran() {
 # that it ran each, it holds to it.
 documented_tests() {
   local names test missing=()
-  names=$(ctest --test-dir "$1" --show-only=json-v1 |
-    python3 -c 'import json, sys; print("\n".join(t["name"] for t in json.load(sys.stdin)["tests"]))')
+  names=$(ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p')
   for test in $(printf '%s\n' "${documented_by[@]}" | sed -n 's/^test://p' | sort -u); do
     grep -qxF -- "$test" <<<"$names" || missing+=("$test")
   done

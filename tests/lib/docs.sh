@@ -41,7 +41,7 @@ documented_text() {
     echo "no documented line is named $name" >&2
     return 1
   fi
-  lines=$(documented_lines "$top/${documented_file[$name]}" | grep -E -- "${documented_pattern[$name]}")
+  lines=$(documented_lines "$top/${documented_file[$name]}" | grep -E -- "${documented_pattern[$name]}") || true
   if [[ -z $lines || $lines == *$'\n'* ]]; then
     echo "not one line of ${documented_file[$name]} matches ${documented_pattern[$name]}, the row $name:${lines:+$'\n'$lines}" >&2
     return 1

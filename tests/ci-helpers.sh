@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# The helpers of CI's library, .ci/lib.sh, that decide whether a step passes,
+# each seen failing, with its message, in a tree of this test's own whose
+# README has two documented lines, both the step 01-a's. Run as:
+# ci-helpers.sh --source SOURCE, the project's tree.
+# shellcheck disable=SC2154 # inputs and scratch assign the variables named
+# shellcheck disable=SC2016 # the rows' code is the inner shell's to expand
+# shellcheck source-path=SCRIPTDIR source=lib/table.sh
+. "$(dirname "$0")/lib/table.sh"
+# shellcheck source-path=SCRIPTDIR source=lib/ci-tree.sh
+. "$(dirname "$0")/lib/ci-tree.sh"
+inputs source:dir -- "$@"
+scratch tmp
+
+base=$tmp/base
+ci_tree "$source" "$base"
+ci_table "$base" 01-a
+printf '    %s\n' 'echo hello' 'echo bye' >"$base/README.md"
+printf '%s\n' "documented_line hello README.md '^echo hello\$' '^hello\$' 01-a" \
+  "documented_line bye README.md '^echo bye\$' '^bye\$' 01-a" >"$base/tests/lib/documented-lines.sh"
+ci_step "$base" 01-a '. "$(dirname "$0")/../lib.sh" && work_directory && copy_of_tree && run_documented_lines'
+
+# helper NAME CODE STDOUT STDERR STATUS: in a fresh copy of the tree, at
+# `tree`, the bash CODE, run in a directory of its own (work is there too)
+# with the library sourced and no work directory of the driver's, prints
+# STDOUT and STDERR (printf %b text, a step's time as N) and exits with
+# STATUS.
+helper() {
+  local name=$1 code=$2 status=0
+  rm -rf "$tmp/tree" "$tmp/case"
+  cp -R "$base" "$tmp/tree"
+  mkdir "$tmp/case"
+  printf '%b' "$3" >"$tmp/want.out"
+  printf '%b' "$4" >"$tmp/want.err"
+  (cd "$tmp/case" && exec env -u CI_WORK bash -c '. "$1/tests/lib/ci-tree.sh" && . "$1/.ci/lib.sh" &&
+    tree=$1 work=. && eval "$2"' bash "$tmp/tree" "$code") >"$tmp/out" 2>"$tmp/got.err" || status=$?
+  sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$tmp/out" >"$tmp/got.out"
+  verdict "$name" "$tmp" 'out err' "$5" "$status" "code: $code"
+}
+
+# A tree that claims to be a strict build with warnings as errors, and whose
+# tool's compile command has -Werror, but has built nothing.
+claims='mkdir t && printf "%s\n" TALVOMEMINFO_STRICT_TESTS:BOOL=ON CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=ON >t/CMakeCache.txt &&
+  printf "[{\"directory\": \"%s\", \"command\": \"c++ -Werror -o meminfo/CMakeFiles/talvomeminfo.dir/talvomeminfo.cpp.o -c x.cpp\"}]" "$PWD/t" >t/compile_commands.json'
+table='the documented lines, as tests/lib/documented-lines.sh has them:\n '
+step='\n== 01-a\n$ echo hello\nhello\n'
+
+#      name                                              code                                                                 stdout            stderr                                                         status
+helper 'run_line: a line that fails'                     "run_line - 'echo out; exit 3'"                                      '$ echo out; exit 3\nout\n' 'status 3: echo out; exit 3\n'                      1
+helper 'run_line: output without what it must show'      "run_line '^bye\$' 'echo hello'"                                     '$ echo hello\nhello\n' 'no line of its output matches ^bye$: echo hello\n'           1
+helper 'run_line: not the live total'                    "run_line total 'echo 1'"                                            '$ echo 1\n1\n'  'not the live total: echo 1\n'                                   1
+helper 'run_line: a suite that did not pass'             "run_line tests 'echo 90% tests passed'"                             '$ echo 90% tests passed\n90% tests passed\n' 'not every test passed: ./log\n'   1
+helper 'all_ran: a test not run'                         "printf '%s\\n' 'x ***Not Run' '100% tests passed, 0 tests failed out of 2' >log && all_ran log" \
+                                                                                                                              ''               'a test did not run: x ***Not Run\n'                              1
+helper 'documented_text: no line'                        "documented_line none README.md '^ls' - 01-a && documented_text \"\$tree\" none" \
+                                                                                                                              ''               'not one line of README.md matches ^ls, the row none:\n'         1
+helper 'documented_text: two lines'                      "documented_line two README.md '^echo' - 01-a && documented_text \"\$tree\" two" \
+                                                                                                                              ''               'not one line of README.md matches ^echo, the row two:\necho hello\necho bye\n' 1
+helper 'the table: a line without a row'                 "echo '    ls' >>\"\$tree/README.md\" && documented_lines_check 01-a" \
+                                                                                                                              ''               "$table README.md: a line matched by 0 rows: ls\n"               1
+helper 'the table: a line of two rows'                   "documented_line again README.md 'bye' - 01-a && documented_lines_check 01-a" \
+                                                                                                                              ''               "$table README.md: a line matched by 2 rows (bye again): echo bye\n" 1
+helper 'the table: a row without a line'                 "documented_line none README.md '^ls' - 01-a && documented_lines_check 01-a" \
+                                                                                                                              ''               "$table the row none: ^ls matches no lines of README.md\n"       1
+helper 'the table: a row of no step'                     'documented_by[bye]=02-b && documented_lines_check 01-a'             ''               "$table the row bye: run by 02-b, which is no step\n"            1
+helper "the table: a test's row that says what it shows" 'documented_by[bye]=test:t && documented_lines_check 01-a'           ''               "$table the row bye: run by a test, which says itself what it shows, not ^bye$\n" 1
+helper 'the table: a ctest line that may run no test'    "echo '    ctest -j 2' >>\"\$tree/README.md\" && documented_line ctest README.md '^ctest' - 01-a && documented_lines_check 01-a" \
+                                                                                                                              ''               "$table a ctest line that runs tests without --no-tests=error: README.md: ctest -j 2\n" 1
+helper 'a step that ends with a line of its own unrun'   "ci_step \"\$tree\" 01-a '. \"\$(dirname \"\$0\")/../lib.sh\" && work_directory && copy_of_tree && run_documented_line hello' && bash \"\$tree/.ci/run\" 01-a" \
+                                                                                                                              "$step"          '01-a ended, and did not run these documented lines of its own:\n  echo bye\n== 01-a failed\n' 1
+helper 'a step run without the driver'                   'bash "$tree/.ci/steps/01-a.sh"'                                     ''               '01-a: no empty work directory of its own: run it as bash .ci/run 01-a\n' 1
+helper 'a step that runs its lines'                      'bash "$tree/.ci/run" 01-a'                                          "$step\$ echo bye\nbye\n== 01-a: N s\n\n== 1 step: clean\n" '' 0
+helper 'configure: it fails'                             'configure log false'                                                ''               'configure failed: false\n'                                      1
+helper 'configure: the unread probe unseen'              'configure log true'                                                 ''               'CMake did not read a switch it was given: true\n'               1
+helper 'built: not strict'                               'mkdir t && echo TALVOMEMINFO_STRICT_TESTS:BOOL=OFF >t/CMakeCache.txt && built t' \
+                                                                                                                              ''               't: not a strict build\n'                                        1
+helper 'built: no tool'                                  "$claims && built t"                                                 ''               't: no tool built\n'                                             1
+helper 'documented_tests: a test that is not there'      "documented_by[bye]=test:gone && $claims && documented_tests t"      ''               'the table of documented lines names tests that t does not have: gone\n' 1
+helper 'proven: where it holds'                          "proof=() && proven 'one is one' '((1 == 1))' && \"\${proof[@]}\" echo ran" \
+                                                                                                                              'ran\n'          ''                                                               0
+helper 'proven: where it does not'                       "proof=() && proven 'one is two' '((1 == 2))' && \"\${proof[@]}\" echo ran" \
+                                                                                                                              ''               'not so where the suite runs: one is two\n'                      1
+
+finish
