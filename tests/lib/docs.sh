@@ -43,7 +43,10 @@ documented_text() {
   fi
   lines=$(documented_lines "$top/${documented_file[$name]}" | grep -E -- "${documented_pattern[$name]}") || true
   if [[ -z $lines || $lines == *$'\n'* ]]; then
-    echo "not one line of ${documented_file[$name]} matches ${documented_pattern[$name]}, the row $name:${lines:+$'\n'$lines}" >&2
+    {
+      echo "not one line of ${documented_file[$name]} matches ${documented_pattern[$name]}, the row $name:"
+      [[ -z $lines ]] || printf '%s\n' "$lines"
+    } >&2
     return 1
   fi
   printf '%s\n' "$lines"
