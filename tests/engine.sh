@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# The harness under every test, shown giving on bad samples the verdicts it
-# must: a sample script that it runs fails, or stops, where it should. Run
-# as: engine.sh, with no input.
+# The harness under every test, and the table engine on it, shown giving on
+# bad samples the verdicts they must: a sample script fails, or stops, where
+# it should; and a row wrong in one of the streams that its kind compares,
+# or in its status, fails, naming that alone. Run as: engine.sh --run
+# copy|mounted --stand-in STAND_IN, the rows running STAND_IN
+# (fixtures/stand-in) as lib/table.sh runs the tool.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
-inputs -- "$@"
+inputs 'run:copy|mounted' stand-in:program -- "$@"
 scratch tmp
+table "$stand_in" "$run" "$tmp"
 harness=$(cd "$(dirname "$0")/lib" && pwd)/harness.sh
 
 # script NAME BODY STDOUT STDERR STATUS: a test script whose body is BODY,
@@ -29,5 +33,43 @@ script 'a failed and an unmet check: failed, not skipped'    'fail a; unmet b la
 script 'no check ran: failed'                                finish                               '0 passed, 0 failed\nno check ran\n'                                ''                                  1
 script 'need, of a need needs.sh does not know: status 2'    'need nonesuch; pass a; finish'      ''                                                                  'needs.sh knows no need nonesuch\n' 2
 script 'lacks, of a need needs.sh does not know: status 2'   'lacks nonesuch why; pass a; finish' ''                                                                  'needs.sh knows no need nonesuch\n' 2
+
+# refused WRONG NAME ARGS MEMINFO STDOUT STDERR STATUS: the row of check,
+# wrong in what WRONG names, fails, naming that alone. It runs in a
+# subshell, so that its failure is not this script's.
+refused() {
+  local named=$1 got
+  shift
+  got=$(check "$@")
+  expect "$1: fails" "not ok - $1: wrong $named" "${got%%$'\n'*}"
+}
+
+# The stand-in writes err to stderr, then out to stdout, and exits with 3,
+# unless the write to stdout kills it: SIGPIPE (141) on a pipe with no
+# reader, SIGXFSZ (153) past the file-size limit, room:2 keeping "ou".
+if ! table_with_terminal no_terminal; then
+  unmet 'the rows on a terminal' "$no_terminal"
+else
+  #                          wrong  name                                   args   meminfo stdout  stderr  status
+  stdout_to=terminal refused stdout 'stdout on a terminal, stdout wrong'   writes -       'OUT\n' 'err\n' 3
+  stdout_to=terminal refused stderr 'stdout on a terminal, stderr wrong'   writes -       'out\n' 'ERR\n' 3
+  stdout_to=terminal refused status 'stdout on a terminal, status wrong'   writes -       'out\n' 'err\n' 4
+  stderr_to=terminal refused stdout 'stderr on a terminal, stdout wrong'   writes -       'OUT\n' 'err\n' 3
+  stderr_to=terminal refused stderr 'stderr on a terminal, stderr wrong'   writes -       'out\n' 'ERR\n' 3
+  stderr_to=terminal refused status 'stderr on a terminal, status wrong'   writes -       'out\n' 'err\n' 4
+fi
+#                            wrong  name                                   args   meminfo stdout  stderr  status
+                     refused stdout 'a plain row, stdout wrong'            writes -       'OUT\n' 'err\n' 3
+                     refused stderr 'a plain row, stderr wrong'            writes -       'out\n' 'ERR\n' 3
+                     refused status 'a plain row, status wrong'            writes -       'out\n' 'err\n' 4
+stdout_to=/dev/full  refused stderr 'stdout to /dev/full, stderr wrong'    writes -       ''      'ERR\n' 3
+stdout_to=/dev/full  refused status 'stdout to /dev/full, status wrong'    writes -       ''      'err\n' 4
+stdout_to=closed     refused stderr 'stdout closed, stderr wrong'          writes -       ''      'ERR\n' 3
+stdout_to=closed     refused status 'stdout closed, status wrong'          writes -       ''      'err\n' 4
+stdout_to=pipe       refused stderr 'stdout to a pipe, stderr wrong'       writes -       ''      'ERR\n' 141
+stdout_to=pipe       refused status 'stdout to a pipe, status wrong'       writes -       ''      'err\n' 3
+stdout_to=room:2     refused stdout 'stdout with room for 2, stdout wrong' writes -       'OUT\n' 'err\n' 153
+stdout_to=room:2     refused stderr 'stdout with room for 2, stderr wrong' writes -       'out\n' 'ERR\n' 153
+stdout_to=room:2     refused status 'stdout with room for 2, status wrong' writes -       'out\n' 'err\n' 3
 
 finish
