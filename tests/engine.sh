@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # The harness under every test, and the table engine on it, shown giving on
 # bad samples the verdicts they must: a sample script fails, or stops, where
-# it should; and a row wrong in one of the streams that its kind compares,
-# or in its status, fails, naming that alone. Run as: engine.sh --run
-# copy|mounted --stand-in STAND_IN, the rows running STAND_IN
-# (fixtures/stand-in) as lib/table.sh runs the tool.
+# it should; a row wrong in one of the streams that its kind compares, or in
+# its status, fails, naming that alone; and the tool's process gets what the
+# row gives it. Run as: engine.sh --run copy|mounted --stand-in STAND_IN,
+# the rows running STAND_IN (fixtures/stand-in) as lib/table.sh runs the
+# tool.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
 inputs 'run:copy|mounted' stand-in:program -- "$@"
 scratch tmp
-table "$stand_in" "$run" "$tmp"
+# The rows run in a locale that groups digits, where one can be built here,
+# and this shell ignores SIGPIPE and SIGXFSZ, whose defaults the table must
+# give back to the tool.
+locale=de_DE.ISO-8859-1
+lacks locales no_locales && locale=''
+table "$stand_in" "$run" "$tmp" "$locale"
+trap '' PIPE XFSZ
 harness=$(cd "$(dirname "$0")/lib" && pwd)/harness.sh
 
 # script NAME BODY STDOUT STDERR STATUS: a test script whose body is BODY,
@@ -33,6 +40,25 @@ script 'a failed and an unmet check: failed, not skipped'    'fail a; unmet b la
 script 'no check ran: failed'                                finish                               '0 passed, 0 failed\nno check ran\n'                                ''                                  1
 script 'need, of a need needs.sh does not know: status 2'    'need nonesuch; pass a; finish'      ''                                                                  'needs.sh knows no need nonesuch\n' 2
 script 'lacks, of a need needs.sh does not know: status 2'   'lacks nonesuch why; pass a; finish' ''                                                                  'needs.sh knows no need nonesuch\n' 2
+
+# What the tool's process gets, as the stand-in says it: the row's meminfo
+# where the tool reads it (./meminfo for the copy, /proc/meminfo in the
+# private namespace, mounted), the table's locale, and SIGPIPE and SIGXFSZ
+# at their defaults, or ignored where the row says.
+case $run in
+copy) read_there=meminfo ;;
+mounted) read_there=/proc/meminfo ;;
+esac
+#                   name                                     args              meminfo                           stdout                               stderr status
+check               "the row's meminfo, read at $read_there" "cat $read_there" 'MemTotal: 17 kB\nMemFree: 4 kB\n' 'MemTotal: 17 kB\nMemFree: 4 kB\n'    ''     0
+check               'SIGPIPE and SIGXFSZ at their defaults'  signals           -                                 'SIGPIPE default\nSIGXFSZ default\n' ''     0
+ignoring=PIPE check 'SIGPIPE ignored'                        signals           -                                 'SIGPIPE ignored\nSIGXFSZ default\n' ''     0
+ignoring=XFSZ check 'SIGXFSZ ignored'                        signals           -                                 'SIGPIPE default\nSIGXFSZ ignored\n' ''     0
+if [[ -z $locale ]]; then
+  unmet "the table's locale, the tool's" "$no_locales"
+else
+  check "the table's locale, the tool's: digits grouped" grouping - '1.000\n' '' 0
+fi
 
 # refused WRONG NAME ARGS MEMINFO STDOUT STDERR STATUS: the row of check,
 # wrong in what WRONG names, fails, naming that alone. It runs in a
