@@ -20,7 +20,8 @@
 . "$(dirname "$0")/lib/elf.sh"
 inputs build:dir tool:program page:file config:text prefix:text bindir:text mandir:text -- "$@"
 scratch tmp
-install_tree=$(dirname "$0")/lib/install-tree.cmake
+# By its absolute path, as each install runs from the scratch directory.
+install_tree=$(cd "$(dirname "$0")/lib" && pwd)/install-tree.cmake
 # A packager's shell may export DESTDIR, or CMAKE_INSTALL_MODE, which makes
 # links of what it installs; each install here says where it goes, and copies.
 unset DESTDIR CMAKE_INSTALL_MODE
