@@ -139,6 +139,10 @@ else
 fi
 # libc stays shared; the C++ runtime is linked in, unless the row says not.
 expect 'the C++ runtime' "$runtime" "$(runtime "$binary")"
+# The link keeps the symbol table, which the README's sizes and --strip rest
+# on; no row's flags strip it at the link, as a packager's tooling strips
+# the installed tool later.
+expect 'the tool keeps its symbol table' .symtab "$(symbol_table "$binary")"
 hardened "the tool" "$binary"
 
 # What the row brings of its own does what it stands for, on a program of

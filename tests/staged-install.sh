@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The whole build under test, tests and all, installed as packagers stage
-# it, stripped, and into a relative prefix where its directories are
-# relative, under a umask that would keep it from every other user: exactly
-# the tool and its page, where the build says, in modes every user can use,
-# byte for byte what was built (the tool stripped as CMake strips it, with
-# --strip); and the build's own install_manifest.txt, which lists what its
-# user installed, left as it was. Run as: staged-install.sh --build BUILD
-# --tool TOOL --page PAGE --config CONFIG --prefix PREFIX --bindir BINDIR
-# --mandir MANDIR, with PAGE the configured man page, CONFIG the
-# configuration under test, and the last three as the build has them (the
-# directories relative to the prefix, as GNUInstallDirs gives them, or
+# A whole build tree, the build under test (tests and all) or another,
+# installed as packagers stage it, stripped, and into a relative prefix
+# where its directories are relative, under a umask that would keep it from
+# every other user: exactly the tool and its page, where the build says, in
+# modes every user can use, byte for byte what was built (the tool stripped
+# as CMake strips it, with --strip), and nothing written outside the scratch
+# directory, even where a directory is absolute; and the tree's own
+# install_manifest.txt, which lists what its user installed, left as it
+# was. Run as: staged-install.sh --build BUILD --tool TOOL --page PAGE
+# --config CONFIG --prefix PREFIX --bindir BINDIR --mandir MANDIR, with
+# TOOL and PAGE the tree's executable and configured man page, CONFIG the
+# configuration it was built in, and the last three as the build has them
+# (the directories relative to the prefix, as GNUInstallDirs gives them, or
 # absolute).
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/harness.sh
@@ -20,7 +22,8 @@
 . "$(dirname "$0")/lib/elf.sh"
 inputs build:dir tool:program page:file config:text prefix:text bindir:text mandir:text -- "$@"
 scratch tmp
-install_tree=$(dirname "$0")/lib/install-tree.cmake
+# By its absolute path, as each install runs from the scratch directory.
+install_tree=$(cd "$(dirname "$0")/lib" && pwd)/install-tree.cmake
 # A packager's shell may export DESTDIR, or CMAKE_INSTALL_MODE, which makes
 # links of what it installs; each install here says where it goes, and copies.
 unset DESTDIR CMAKE_INSTALL_MODE
@@ -34,6 +37,20 @@ manifests() {
 }
 manifests_before=$(manifests)
 
+# outside LOG: each path that the install whose output is LOG says it wrote
+# ("Installing", or "Up-to-date") that is not in the scratch directory, a
+# relative one taken from there, where the install runs; and a line saying
+# so where it names no path at all.
+outside() {
+  local path named=no
+  while IFS= read -r path; do
+    named=yes
+    [[ $path == /* ]] || path=$tmp/$path
+    [[ $path == "$tmp"/* && $path/ != */../* ]] || echo "$path"
+  done < <(sed -n 's/^-- \(Installing\|Up-to-date\): //p' "$1")
+  [[ $named == yes ]] || echo "(no path named in $1)"
+}
+
 # staged NAME DESTDIR VARIABLE DIR TOP TOOL: the whole build, installed
 # from the scratch directory under umask 077 with DESTDIR (none where it is
 # empty) and -DVARIABLE (none where it is empty), as cmake --install runs it
@@ -41,11 +58,15 @@ manifests_before=$(manifests)
 # leaves in the scratch's DIR the layout of an install into TOP, the prefix
 # as seen from DIR, with TOOL and the build's page byte for byte.
 staged() {
-  local name=$1 dir=$tmp/$4 top=$5 built=$6 environment=() variables=()
+  local name=$1 dir=$tmp/$4 top=$5 built=$6 environment=() variables=() status=0
   [[ -z $2 ]] || environment+=(DESTDIR="$2")
   [[ -z $3 ]] || variables+=(-D"$3")
-  if ! (cd "$tmp" && umask 077 && env ${environment[@]+"${environment[@]}"} cmake ${variables[@]+"${variables[@]}"} \
-    -DCMAKE_INSTALL_CONFIG_NAME="$config" -DTREE="$build" -P "$install_tree") >"$tmp/log" 2>&1; then
+  (cd "$tmp" && umask 077 && env ${environment[@]+"${environment[@]}"} cmake ${variables[@]+"${variables[@]}"} \
+    -DCMAKE_INSTALL_CONFIG_NAME="$config" -DTREE="$build" -P "$install_tree") >"$tmp/log" 2>&1 || status=$?
+  # Even where it failed part of the way: run as root, a file outside would
+  # have landed in the system itself.
+  expect "$name: writes only in the scratch directory" '' "$(outside "$tmp/log")"
+  if ((status != 0)); then
     fail "$name: installed" "$(tail -n 20 "$tmp/log")"
     return
   fi
@@ -77,7 +98,7 @@ if [[ $bindir != /* && $mandir != /* ]]; then
   expect 'a relative prefix: made 755 in a directory left as it was' '311 755' \
     "$(stat -c %a "$tmp/opt" "$tmp/opt/talvo" | paste -sd ' ')"
 else
-  echo "# $bindir or $mandir is absolute: not installed into a relative prefix"
+  echo "# $bindir and $mandir are not both relative: not installed into a relative prefix"
 fi
 
 # Where the build's own tool has none (a packager's -s), nothing shows the

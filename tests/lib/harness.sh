@@ -158,18 +158,21 @@ unmet() {
 }
 
 # need NAME: the script cannot run without the need NAME (needs.sh), and
-# skips where it is not met.
+# skips where it is not met. A NAME that needs.sh does not know is the
+# script's own error: unmet_need's exit ends only the command substitution
+# it runs in, so the script stops here, with status 2.
 need() {
   local reason
-  reason=$(unmet_need "$1")
+  reason=$(unmet_need "$1") || exit 2
   [[ -z $reason ]] || skip "$reason"
 }
 
 # lacks NAME VAR: true where the need NAME is not met, with what lacks in
-# VAR, for checks that cannot run without it.
+# VAR, for checks that cannot run without it; as need does, a NAME that
+# needs.sh does not know stops the script with status 2.
 lacks() {
   local lacks_reason
-  lacks_reason=$(unmet_need "$1")
+  lacks_reason=$(unmet_need "$1") || exit 2
   printf -v "$2" %s "$lacks_reason"
   [[ -n $lacks_reason ]]
 }

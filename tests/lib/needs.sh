@@ -61,10 +61,10 @@ needs=(
   strace    strace            'strace is missing or cannot trace here (Debian package strace)'      'nothing checks which files the tool opens and how, or what it writes'
   groff     groff             'groff is missing (Debian package groff-base)'                         "the man page is not checked for warnings, its options, its version or FILES"
   python3   python3           'python3 is missing (Debian package python3)'                          'the reader is not run on 300 generated files against rules modelled apart'
-  pty       python3           'no pseudo-terminal: python3 (Debian package python3) cannot open one' 'nothing checks that the tool on a terminal writes what it writes to a pipe'
-  locales   localedef         'localedef or its locale sources are missing (Debian package locales)' 'nothing checks that a locale leaves the figures and the messages alone'
+  pty       python3           'no pseudo-terminal: python3 (Debian package python3) cannot open one' 'nothing checks that the tool on a terminal writes what it writes to a pipe, nor that a row on a terminal compares its streams'
+  locales   localedef         'localedef or its locale sources are missing (Debian package locales)' "nothing checks that a locale leaves the figures and the messages alone, nor that the table's locale reaches the tool"
   ninja     ninja             'ninja is missing (Debian package ninja-build)'                        'the configurations built with Ninja, one generator for several build types among them, are not tried'
-  namespace 'unshare mount'   'this machine gives no private mount namespace'                        "the tables run only on the tests' copy, not on the shipped binary"
+  namespace 'unshare mount'   'this machine gives no private mount namespace'                        "the tables run only on the tests' copy, not on the shipped binary, and the table engine is not tried mounted"
   overlay   'unshare mount'   'this machine gives no overlay on /usr/local in a private mount namespace' "the README's install lines are not run"
 )
 need_columns=4

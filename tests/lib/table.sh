@@ -21,7 +21,9 @@ file_error='talvomeminfo: /proc/meminfo:'
 # STDOUT.
 # shellcheck disable=SC2034 # for the tables
 usage=$(<"$table_fixtures/usage.txt")'\n'
-table_terminal=${BASH_SOURCE[0]%/*}/on-terminal.py
+# By its absolute path, as a copy's row runs it from the row's directory,
+# and a table run by hand may have been given a relative one.
+table_terminal=$(cd "${BASH_SOURCE[0]%/*}" && pwd)/on-terminal.py
 
 # table TOOL RUN SCRATCH [LOCALE]: the rows run TOOL as RUN says (copy,
 # mounted or live), make their files in the directory SCRATCH, and run the
