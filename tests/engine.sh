@@ -37,6 +37,7 @@ script() {
 # A need that needs.sh does not know is the script's error, not a need met.
 #      name                                                  body                                 stdout                                                              stderr                              status
 script 'a failed and an unmet check: failed, not skipped'    'fail a; unmet b lacking; finish'    'not ok - a\nskipped - b: lacking\n0 passed, 1 failed, 1 skipped\n' ''                                  1
+script 'a failed check, then a skip: failed, not skipped'    'fail a; skip lacking'               'not ok - a\nskipped: lacking\n1 failed before\n'                  ''                                  1
 script 'no check ran: failed'                                finish                               '0 passed, 0 failed\nno check ran\n'                                ''                                  1
 script 'need, of a need needs.sh does not know: status 2'    'need nonesuch; pass a; finish'      ''                                                                  'needs.sh knows no need nonesuch\n' 2
 script 'lacks, of a need needs.sh does not know: status 2'   'lacks nonesuch why; pass a; finish' ''                                                                  'needs.sh knows no need nonesuch\n' 2

@@ -147,6 +147,8 @@ same() {
 # counted as skipped (tests/CMakeLists.txt makes status 77 a skip).
 skip() {
   echo "skipped: $1"
+  # A check that failed before stays a failure, whatever stops the rest.
+  ((harness_failed == 0)) || { echo "$harness_failed failed before"; exit 1; }
   exit 77
 }
 
