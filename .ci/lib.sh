@@ -263,15 +263,20 @@ all_ran() {
 }
 
 # documented_tests TREE: each test that the table says runs a documented
-# line is a test of TREE's suite; run there strict, as it must check itself
-# that it ran each, it holds to it.
+# line is a test of TREE's suite that is given its own name, --test NAME, by
+# which it takes from the table the lines that it must run, and fails where
+# it does not run each; so, run strict there, it holds to them.
 documented_tests() {
-  local names test missing=()
-  names=$(ctest --test-dir "$1" -N | sed -n 's/^ *Test *#[0-9]*: //p')
+  local listed test wrong=()
+  # Each test's command, after the line that names it, as ctest -N -V gives
+  # them: "N: Test command: ...", then "  Test #N: NAME".
+  listed=$(ctest --test-dir "$1" -N -V | sed -n 's/^[0-9]*: Test command: //p; s/^ *Test *#[0-9]*: /name /p')
   for test in $(printf '%s\n' "${documented_by[@]}" | sed -n 's/^test://p' | sort -u); do
-    grep -qxF -- "$test" <<<"$names" || missing+=("$test")
+    grep -B1 -xF -- "name $test" <<<"$listed" | grep -qF -- "\"--test\" \"$test\"" ||
+      wrong+=("$test")
   done
-  ((${#missing[@]} == 0)) || die "the table of documented lines names tests that $1 does not have: ${missing[*]}"
+  ((${#wrong[@]} == 0)) ||
+    die "the table of documented lines names tests that $1 does not have, given their names (--test NAME): ${wrong[*]}"
   [[ $(cache "$1" TALVOMEMINFO_STRICT_TESTS) == ON ]] || die "$1: not a strict build, where a test that skips passes"
 }
 

@@ -75,7 +75,7 @@ helper 'configure: the unread probe unseen'              'configure log true'   
 helper 'built: not strict'                               'mkdir t && echo TALVOMEMINFO_STRICT_TESTS:BOOL=OFF >t/CMakeCache.txt && built t' \
                                                                                                                               ''               't: not a strict build\n'                                        1
 helper 'built: no tool'                                  "$claims && built t"                                                 ''               't: no tool built\n'                                             1
-helper 'documented_tests: a test that is not there'      "documented_by[bye]=test:gone && $claims && documented_tests t"      ''               'the table of documented lines names tests that t does not have: gone\n' 1
+helper 'documented_tests: a test that is not there'      "documented_by[bye]=test:gone && $claims && documented_tests t"      ''               'the table of documented lines names tests that t does not have, given their names (--test NAME): gone\n' 1
 helper 'proven: where it holds'                          "proof=() && proven 'one is one' '((1 == 1))' && \"\${proof[@]}\" echo ran" \
                                                                                                                               'ran\n'          ''                                                               0
 helper 'proven: where it does not'                       "proof=() && proven 'one is two' '((1 == 2))' && \"\${proof[@]}\" echo ran" \
