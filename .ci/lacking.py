@@ -1,19 +1,20 @@
 #!/usr/bin/env python3
 """The verdicts of a suite run without the commands of the tests' needs.
 
-Run as: lacking.py MODE TESTS JUNIT LACKS, MODE strict or lenient, TESTS the
+Run as: lacking.py MODE TESTS JUNIT SAYS, MODE strict or lenient, TESTS the
 suite as ctest --show-only=json-v1 lists it, JUNIT the run's
---output-junit, and LACKS what each need says where it lacks, a need and
+--output-junit, and SAYS what each need says where it lacks, a need and
 its text a line, a tab between. A test labelled with a need fails (strict)
-or is skipped (lenient), saying what one of its needs lacks; a strict test
-that did not run only because a fixture it requires failed for what it
-lacks counts too; every other test passes; each has the skip code 77
-(lenient) or none (strict). Prints what is wrong, and exits 1, or a count.
+or is skipped (lenient), saying what one of its needs lacks, and is
+labelled with each need whose lack it says; a strict test that did not run
+only because a fixture it requires failed for what it lacks counts too;
+every other test passes; each has the skip code 77 (lenient) or none
+(strict). Prints what is wrong, and exits 1, or a count.
 """
 import json, re, sys, xml.etree.ElementTree as tree
 
-mode, listed, junit, lacks = sys.argv[1:]
-says = dict(line.rstrip("\n").split("\t") for line in open(lacks))
+mode, listed, junit, said = sys.argv[1:]
+says = dict(line.rstrip("\n").split("\t") for line in open(said))
 wrong, lacking, after_lacking = [], set(), {}
 results = {case.get("name"): case for case in tree.parse(junit).getroot().iter("testcase")}
 tests = json.load(open(listed))["tests"]
@@ -41,6 +42,8 @@ for test in tests:
             wrong.append(f"{name}: labelled with no need of needs.sh: {unknown}")
         elif status != want or not any(says[label] in output for label in labels):
             wrong.append(f"{name} ({', '.join(labels)}): {status}, not {want} saying what it lacks:\n{output}")
+        elif unlabelled := [need for need, text in says.items() if text in output and need not in labels]:
+            wrong.append(f"{name} ({', '.join(labels)}): lacks, and is not labelled with, {unlabelled}")
         else:
             lacking.add(name)
     elif status != "run":

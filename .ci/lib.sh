@@ -1,19 +1,20 @@
 # shellcheck shell=bash
-# What the steps of .ci/steps share, and the driver's checks; sourcing it
-# defines, and does nothing more. A step begins in so many words: it takes
-# the work directory that .ci/run made for it, then a copy of the tree in
-# it, where it builds all that it reads.
+# What the steps of .ci/steps share, and the driver's checks. Sourcing it
+# sets the shell's strict options and defines; it makes nothing and changes
+# no directory. A step begins in so many words: it takes the work directory
+# that .ci/run made for it, then a copy of the tree in it, where it builds
+# all that it reads.
 set -euo pipefail
-ci=$(cd "${BASH_SOURCE[0]%/*}" && pwd)
-source=${ci%/.ci}
+ci=$(CDPATH='' cd -- "${BASH_SOURCE[0]%/*}" && pwd)
+project=${ci%/.ci}
 # The helpers that the tests use too: the needs and the private namespace,
 # the cache and the compile commands, the documented lines.
 # shellcheck source=tests/lib/needs.sh
-. "$source/tests/lib/needs.sh"
+. "$project/tests/lib/needs.sh"
 # shellcheck source=tests/lib/tree.sh
-. "$source/tests/lib/tree.sh"
+. "$project/tests/lib/tree.sh"
 # shellcheck source=tests/lib/docs.sh
-. "$source/tests/lib/docs.sh"
+. "$project/tests/lib/docs.sh"
 
 die() {
   echo "$*" >&2
@@ -24,7 +25,8 @@ die() {
 
 # work_directory: the step's work directory, in work: the empty one that
 # .ci/run made for this step alone, as CI_WORK, and removes. At its end, the
-# step must have run each documented line that the table gives it.
+# step must have run each documented line that the table gives it: an EXIT
+# trap checks, so a step sets none of its own.
 work_directory() {
   step=$(basename "$0" .sh)
   [[ -n ${CI_WORK:-} && -d $CI_WORK && -z $(ls -A "$CI_WORK") ]] ||
@@ -40,7 +42,7 @@ work_directory() {
 # checkout stay as they were.
 copy_of_tree() {
   copy="$work/talvo meminfo, v=1"
-  copy_tree "$source" "$copy"
+  copy_tree "$project" "$copy"
   cd "$copy"
 }
 
@@ -56,7 +58,7 @@ step_end() {
   local name line unrun=()
   (($1 == 0)) || exit "$1"
   for name in $(documented_by "$step"); do
-    line=$(documented_text "$copy" "$name") || exit 1
+    line=$(documented_text "${copy:-$project}" "$name") || exit 1
     grep -qxF -- "$line" "$work/documented-lines-run" && continue
     [[ -z $(documented_excuse "$name") ]] || continue
     unrun+=("$line")
@@ -72,13 +74,13 @@ step_end() {
 # matches.
 tracked() {
   {
-    if [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$source" ]]; then
-      git -C "$source" ls-files -co --exclude-standard
+    if [[ $(git -C "$project" rev-parse --show-toplevel 2>/dev/null) == "$project" ]]; then
+      git -C "$project" ls-files -co --exclude-standard
     else
-      (cd "$source" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
+      (cd "$project" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
     fi
   } | grep -E -- "${1:-.}" | while IFS= read -r file; do
-    [[ -f $source/$file ]] && printf '%s\n' "$file"
+    [[ -f $project/$file ]] && printf '%s\n' "$file"
   done | sort -u
 }
 # tree_files [ERE]: those of the tracked files that are the project's own:
@@ -88,7 +90,7 @@ tree_files() { tracked "$@" | grep -v '^\.ci/samples/'; }
 # that the extended regex matches, directly or through env.
 shebang_of() {
   tree_files | while IFS= read -r file; do
-    ! head -n 1 "$source/$file" | grep -qE '^#! *(/usr)?/bin/(env +(-S +)?)?('"$1"')( |$)' ||
+    ! head -n 1 "$project/$file" | grep -qE '^#! *(/usr)?/bin/(env +(-S +)?)?('"$1"')( |$)' ||
       printf '%s\n' "$file"
   done
 }
@@ -98,7 +100,7 @@ shell_scripts() {
   {
     shebang_of '(ba|da)?sh'
     tree_files | while IFS= read -r file; do
-      ! grep -qE '^# shellcheck shell=' "$source/$file" || printf '%s\n' "$file"
+      ! grep -qE '^# shellcheck shell=' "$project/$file" || printf '%s\n' "$file"
     done
   } | sort -u
 }
@@ -109,7 +111,7 @@ markdown_files() { tree_files '\.md$'; }
 # CONTRIBUTING's section SECTION names, a line each.
 contributing_table() {
   # shellcheck disable=SC2016 # Markdown's backquotes, not the shell's
-  sed -n '/^## '"$1"'$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' "$source/CONTRIBUTING.md"
+  sed -n '/^## '"$1"'$/,/^## /s/^| `\([^`]*\)` |.*/\1/p' "$project/CONTRIBUTING.md"
 }
 
 # --- What the machine has.
@@ -121,7 +123,7 @@ packages() {
   local name line missing=() wanted=()
   for name; do
     if [[ $name == readme ]]; then
-      line=$(documented_text "$source" apt) || exit 1
+      line=$(documented_text "$project" apt) || exit 1
       read -r -a line_packages <<<"${line##*--no-install-recommends }"
       wanted+=("${line_packages[@]}")
     else
@@ -190,7 +192,7 @@ run_documented_line() {
 run_documented_lines() {
   local name line
   for name in "${documented_names[@]}"; do
-    [[ ${documented_by[$name]} == "$step" ]] || continue
+    [[ ${documented_runner[$name]} == "$step" ]] || continue
     line=$(documented_text "$copy" "$name") || exit 1
     grep -qxF -- "$line" "$work/documented-lines-run" || run_documented_line "$name"
   done
@@ -217,29 +219,32 @@ documented_lines_check() {
         matched[$name]=$((${matched[$name]:-0} + 1))
       done
       ((${#rows[@]} == 1)) || wrong+=("$file: a line matched by ${#rows[@]} rows${rows[*]:+ (${rows[*]})}: $line")
-    done < <(documented_lines "$source/$file")
+    done < <(documented_lines "$project/$file")
   done <<<"$files"
   for name in "${documented_names[@]}"; do
     grep -qxF -- "${documented_file[$name]}" <<<"$files" ||
       wrong+=("the row $name: ${documented_file[$name]} is not a Markdown file of the tree")
     ((${matched[$name]:-0} == 1)) ||
       wrong+=("the row $name: ${documented_pattern[$name]} matches ${matched[$name]:-no} lines of ${documented_file[$name]}")
-    if [[ ${documented_by[$name]} == test:?* ]]; then
+    if [[ ${documented_runner[$name]} == test:?* ]]; then
       [[ ${documented_shows[$name]} == - ]] ||
         wrong+=("the row $name: run by a test, which says itself what it shows, not ${documented_shows[$name]}")
-    elif [[ ! -v known_steps[${documented_by[$name]}] ]]; then
-      wrong+=("the row $name: run by ${documented_by[$name]}, which is no step")
+    elif [[ ! -v known_steps[${documented_runner[$name]}] ]]; then
+      wrong+=("the row $name: run by ${documented_runner[$name]}, which is no step")
     fi
     [[ ${documented_root[$name]} =~ ^(root)?$ ]] || wrong+=("the row $name: ${documented_root[$name]}, not root")
   done
   # CI's own ctest lines too, but for its comments.
   while IFS= read -r file; do
-    mapfile -t -O "${#ctest_lines[@]}" ctest_lines < <(grep -vE '^[[:space:]]*#' "$source/$file" |
+    mapfile -t -O "${#ctest_lines[@]}" ctest_lines < <(grep -vE '^[[:space:]]*#' "$project/$file" |
       grep -E '(^|[[:space:];&|(])ctest ' | sed "s|^|$file: |")
   done < <(shell_scripts | grep '^\.ci/')
+  # Each ctest command of a line, up to the next operator.
   for line in "${ctest_lines[@]}"; do
-    [[ $line == *--no-tests=error* || $line =~ \ (-N|--show-only)([=\ ]|$) ]] ||
-      wrong+=("a ctest line that runs tests without --no-tests=error: $line")
+    while IFS= read -r command; do
+      [[ $command == *--no-tests=error* || $command =~ \ (-N|--show-only)([=\ ]|$) ]] ||
+        wrong+=("a ctest line that runs tests without --no-tests=error: $line")
+    done < <(grep -oE '(^|[[:space:];&|(])ctest [^;&|)]*' <<<"${line#*: }")
   done
   ((${#wrong[@]} == 0)) || die "the documented lines, as tests/lib/documented-lines.sh has them:$(printf '\n  %s' "${wrong[@]}")"
 }
@@ -267,16 +272,20 @@ all_ran() {
 # which it takes from the table the lines that it must run, and fails where
 # it does not run each; so, run strict there, it holds to them.
 documented_tests() {
-  local listed test wrong=()
-  # Each test's command, after the line that names it, as ctest -N -V gives
-  # them: "N: Test command: ...", then "  Test #N: NAME".
+  local listed test missing=() nameless=()
+  # Each test's command, then its name, as ctest -N -V gives them:
+  # "N: Test command: ...", then "  Test #N: NAME".
   listed=$(ctest --test-dir "$1" -N -V | sed -n 's/^[0-9]*: Test command: //p; s/^ *Test *#[0-9]*: /name /p')
-  for test in $(printf '%s\n' "${documented_by[@]}" | sed -n 's/^test://p' | sort -u); do
-    grep -B1 -xF -- "name $test" <<<"$listed" | grep -qF -- "\"--test\" \"$test\"" ||
-      wrong+=("$test")
+  for test in $(printf '%s\n' "${documented_runner[@]}" | sed -n 's/^test://p' | sort -u); do
+    if ! grep -qxF -- "name $test" <<<"$listed"; then
+      missing+=("$test")
+    elif ! grep -B1 -xF -- "name $test" <<<"$listed" | grep -qF -- "\"--test\" \"$test\""; then
+      nameless+=("$test")
+    fi
   done
-  ((${#wrong[@]} == 0)) ||
-    die "the table of documented lines names tests that $1 does not have, given their names (--test NAME): ${wrong[*]}"
+  ((${#missing[@]} == 0)) || die "the table of documented lines names tests that $1 does not have: ${missing[*]}"
+  ((${#nameless[@]} == 0)) ||
+    die "the table of documented lines names tests that $1 does not give their names, --test NAME, by which they take their lines: ${nameless[*]}"
   [[ $(cache "$1" TALVOMEMINFO_STRICT_TESTS) == ON ]] || die "$1: not a strict build, where a test that skips passes"
 }
 
@@ -288,8 +297,12 @@ documented_tests() {
 configure() {
   local log=$1
   shift
+  local unread_named
   "$@" "$(unread_switch)" >"$log" 2>&1 || { cat "$log"; die "configure failed: $*"; }
-  [[ $(unread "$log") == "$unread_probe" ]] || { cat "$log"; die "CMake did not read a switch it was given: $*"; }
+  unread_named=$(unread "$log")
+  [[ -n $unread_named ]] || { cat "$log"; die "configure named no switch unread, not even $unread_probe: $*"; }
+  [[ $unread_named == "$unread_probe" ]] ||
+    { cat "$log"; die "CMake did not read switches it was given, $(paste -sd ' ' <<<"$unread_named"): $*"; }
 }
 
 strict=(-DTALVOMEMINFO_STRICT_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON)

@@ -35,7 +35,7 @@ driver() {
   ci_table "$tree" $2
   printf '%b' "$4" >"$tmp/want.out"
   printf '%b' "$5" >"$tmp/want.err"
-  (cd "$tmp" && CXX=the-callers bash "$tree/.ci/run" ${args[@]+"${args[@]}"}) >"$tmp/out" 2>"$tmp/got.err" ||
+  (cd "$tmp" && CXX=the-callers TMPDIR=$tmp bash "$tree/.ci/run" ${args[@]+"${args[@]}"}) >"$tmp/out" 2>"$tmp/got.err" ||
     status=$?
   sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$tmp/out" >"$tmp/got.out"
   verdict "$name" "$tmp" 'out err' "$6" "$status" "args: $3" "table: $2"

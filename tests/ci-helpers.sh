@@ -22,7 +22,8 @@ ci_step "$base" 01-a '. "$(dirname "$0")/../lib.sh" && work_directory && copy_of
 
 # helper NAME CODE STDOUT STDERR STATUS: in a fresh copy of the tree, at
 # `tree`, the bash CODE, run in a directory of its own (work is there too)
-# with the library sourced and no work directory of the driver's, prints
+# with the library sourced and no work directory of the driver's (a driver
+# that it runs works in the scratch directory), prints
 # STDOUT and STDERR (printf %b text, a step's time as N) and exits with
 # STATUS.
 helper() {
@@ -32,7 +33,7 @@ helper() {
   mkdir "$tmp/case"
   printf '%b' "$3" >"$tmp/want.out"
   printf '%b' "$4" >"$tmp/want.err"
-  (cd "$tmp/case" && exec env -u CI_WORK bash -c '. "$1/tests/lib/ci-tree.sh" && . "$1/.ci/lib.sh" &&
+  (cd "$tmp/case" && exec env -u CI_WORK TMPDIR="$tmp" bash -c '. "$1/tests/lib/ci-tree.sh" && . "$1/.ci/lib.sh" &&
     tree=$1 work=. && eval "$2"' bash "$tmp/tree" "$code") >"$tmp/out" 2>"$tmp/got.err" || status=$?
   sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$tmp/out" >"$tmp/got.out"
   verdict "$name" "$tmp" 'out err' "$5" "$status" "code: $code"
@@ -42,6 +43,9 @@ helper() {
 # tool's compile command has -Werror, but has built nothing.
 claims='mkdir t && printf "%s\n" TALVOMEMINFO_STRICT_TESTS:BOOL=ON CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=ON >t/CMakeCache.txt &&
   printf "[{\"directory\": \"%s\", \"command\": \"c++ -Werror -o meminfo/CMakeFiles/talvomeminfo.dir/talvomeminfo.cpp.o -c x.cpp\"}]" "$PWD/t" >t/compile_commands.json'
+# A configure that, whatever it is given, names FOO as given and not read.
+unread_foo='unread_foo() { printf "%s\n" "  Manually-specified variables were not used by the project:" "" "    FOO" "" "--"; }'
+warned='  Manually-specified variables were not used by the project:\n\n    FOO\n\n--\n'
 table='the documented lines, as tests/lib/documented-lines.sh has them:\n '
 step='\n== 01-a\n$ echo hello\nhello\n'
 
@@ -62,20 +66,24 @@ helper 'the table: a line of two rows'                   "documented_line again 
                                                                                                                               ''               "$table README.md: a line matched by 2 rows (bye again): echo bye\n" 1
 helper 'the table: a row without a line'                 "documented_line none README.md '^ls' - 01-a && documented_lines_check 01-a" \
                                                                                                                               ''               "$table the row none: ^ls matches no lines of README.md\n"       1
-helper 'the table: a row of no step'                     'documented_by[bye]=02-b && documented_lines_check 01-a'             ''               "$table the row bye: run by 02-b, which is no step\n"            1
-helper "the table: a test's row that says what it shows" 'documented_by[bye]=test:t && documented_lines_check 01-a'           ''               "$table the row bye: run by a test, which says itself what it shows, not ^bye$\n" 1
+helper 'the table: a row of no step'                     'documented_runner[bye]=02-b && documented_lines_check 01-a'             ''               "$table the row bye: run by 02-b, which is no step\n"            1
+helper "the table: a test's row that says what it shows" 'documented_runner[bye]=test:t && documented_lines_check 01-a'           ''               "$table the row bye: run by a test, which says itself what it shows, not ^bye$\n" 1
 helper 'the table: a ctest line that may run no test'    "echo '    ctest -j 2' >>\"\$tree/README.md\" && documented_line ctest README.md '^ctest' - 01-a && documented_lines_check 01-a" \
                                                                                                                               ''               "$table a ctest line that runs tests without --no-tests=error: README.md: ctest -j 2\n" 1
 helper 'a step that ends with a line of its own unrun'   "ci_step \"\$tree\" 01-a '. \"\$(dirname \"\$0\")/../lib.sh\" && work_directory && copy_of_tree && run_documented_line hello' && bash \"\$tree/.ci/run\" 01-a" \
                                                                                                                               "$step"          '01-a ended, and did not run these documented lines of its own:\n  echo bye\n== 01-a failed\n' 1
 helper 'a step run without the driver'                   'bash "$tree/.ci/steps/01-a.sh"'                                     ''               '01-a: no empty work directory of its own: run it as bash .ci/run 01-a\n' 1
 helper 'a step that runs its lines'                      'bash "$tree/.ci/run" 01-a'                                          "$step\$ echo bye\nbye\n== 01-a: N s\n\n== 1 step: clean\n" '' 0
+helper 'configure: a switch unread'                      "$unread_foo && configure log unread_foo" \
+                                                                                                                              "$warned"        'CMake did not read switches it was given, FOO: unread_foo\n'  1
 helper 'configure: it fails'                             'configure log false'                                                ''               'configure failed: false\n'                                      1
-helper 'configure: the unread probe unseen'              'configure log true'                                                 ''               'CMake did not read a switch it was given: true\n'               1
+helper 'configure: the unread probe unseen'              'configure log true'                                                 ''               'configure named no switch unread, not even TALVOMEMINFO_UNREAD_PROBE: true\n' 1
 helper 'built: not strict'                               'mkdir t && echo TALVOMEMINFO_STRICT_TESTS:BOOL=OFF >t/CMakeCache.txt && built t' \
                                                                                                                               ''               't: not a strict build\n'                                        1
 helper 'built: no tool'                                  "$claims && built t"                                                 ''               't: no tool built\n'                                             1
-helper 'documented_tests: a test that is not there'      "documented_by[bye]=test:gone && $claims && documented_tests t"      ''               'the table of documented lines names tests that t does not have, given their names (--test NAME): gone\n' 1
+helper 'documented_tests: a test that is not there'      "documented_runner[bye]=test:gone && $claims && documented_tests t"      ''               'the table of documented lines names tests that t does not have: gone\n' 1
+helper 'documented_tests: a test not given its name'     "documented_runner[bye]=test:gone && $claims && echo 'add_test(gone true)' >t/CTestTestfile.cmake && documented_tests t" \
+                                                                                                                              ''               'the table of documented lines names tests that t does not give their names, --test NAME, by which they take their lines: gone\n' 1
 helper 'proven: where it holds'                          "proof=() && proven 'one is one' '((1 == 1))' && \"\${proof[@]}\" echo ran" \
                                                                                                                               'ran\n'          ''                                                               0
 helper 'proven: where it does not'                       "proof=() && proven 'one is two' '((1 == 2))' && \"\${proof[@]}\" echo ran" \

@@ -3,9 +3,8 @@
 # otherwise, and says what it lacks; every other test passes. The whole
 # suite runs where PATH has none of the commands that the tests' needs
 # stand for, in the README's tree, strict, and in a lenient one of its own;
-# .ci/lacking.py gives the verdict.
-# A test is labelled with the needs it has, so each label is crossed with
-# each kind of build.
+# .ci/lacking.py gives the verdict, which also holds a test that says it
+# lacks a need to being labelled with it.
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory
@@ -24,9 +23,11 @@ cmake --build "$lenient" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die
 hidden=()
 for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
   read -r -a commands <<<"${needs[i + 1]}"
-  hidden+=("${commands[@]}")
+  for command in "${commands[@]}"; do
+    [[ " ${hidden[*]} " == *" $command "* ]] || hidden+=("$command")
+  done
   printf '%s\t%s\n' "${needs[i]}" "${needs[i + 2]}"
-done >"$work/lacks"
+done >"$work/needs-say"
 path=$work/path-without-needs
 mkdir "$path"
 IFS=: read -r -a dirs <<<"$PATH"
@@ -42,11 +43,11 @@ for command in "${hidden[@]}"; do absent+="! command -v $command >/dev/null && "
 proof=()
 proven "a PATH without ${hidden[*]}" "${absent}true"
 
-# lacking TREE MODE: the suite of TREE, run without those commands: a test
+# without_needs TREE MODE: the suite of TREE, run without those commands: a test
 # labelled with a need is skipped (MODE lenient) or fails (strict), saying
 # what it lacks; a test with no label passes. Each test has the skip code
 # (lenient) or none (strict).
-lacking() {
+without_needs() {
   local tree=$1 mode=$2 status=0
   rm -f "$work/junit.xml"
   PATH=$path "${proof[@]}" ctest --test-dir "$tree" --no-tests=error -j "$(nproc)" \
@@ -57,7 +58,7 @@ lacking() {
   fi
   [[ $mode == lenient || $status != 0 ]] || die "the strict suite passed without the needs"
   ctest --test-dir "$tree" --show-only=json-v1 >"$work/tests.json"
-  python3 "$ci/lacking.py" "$mode" "$work/tests.json" "$work/junit.xml" "$work/lacks"
+  python3 "$ci/lacking.py" "$mode" "$work/tests.json" "$work/junit.xml" "$work/needs-say"
 }
-lacking build strict || die "a strict build does not fail each test that lacks a need, and only those"
-lacking "$lenient" lenient || die "a lenient build does not skip each test that lacks a need, and only those"
+without_needs build strict || die "a strict build does not fail each test that lacks a need, and only those"
+without_needs "$lenient" lenient || die "a lenient build does not skip each test that lacks a need, and only those"

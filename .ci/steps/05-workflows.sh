@@ -29,6 +29,8 @@ table=$(contributing_table Presets)
 [[ $(names "$table") == "$presets" ]] ||
   die "CONTRIBUTING's table of presets names: $(paste -sd ' ' <<<"$table"); the presets are: ${workflows[*]}"
 
+# CONTRIBUTING's workflow line is the line of one of them, as written.
+documented=$(documented_text "$copy" workflow) || exit 1
 for preset in "${workflows[@]}"; do
   echo "-- workflow $preset"
   configure "$work/configure.log" env CXX=g++ cmake --preset "$preset" "${strict[@]}"
@@ -36,5 +38,14 @@ for preset in "${workflows[@]}"; do
   [[ ! -e CMakeCache.txt && -e build/$preset/CMakeCache.txt ]] || die "workflow $preset did not build in build/$preset"
   # shellcheck disable=SC2086 # the list of what it builds
   built "build/$preset" ${builds[$preset]}
-  run_line tests "cmake --workflow --preset $preset"
+  line="cmake --workflow --preset $preset"
+  if [[ $line == "$documented" ]]; then
+    run_documented_line workflow
+  else
+    run_line tests "$line"
+  fi
+  # The workflow configured again, over the cache; a preset's own variables
+  # could have made it lenient.
+  # shellcheck disable=SC2086 # the list of what it builds
+  built "build/$preset" ${builds[$preset]}
 done

@@ -10,7 +10,7 @@ copy_of_tree
 packages readme
 
 user=$work/user
-copy_tree "$source" "$user/talvo meminfo"
+copy_tree "$project" "$user/talvo meminfo"
 mkdir "$user/tmp"
 as_user=(env -i PATH="$PATH" HOME="$user" TMPDIR="$user/tmp" CXX=g++)
 if ((EUID == 0)); then
@@ -19,6 +19,8 @@ if ((EUID == 0)); then
   chmod 711 "$work"
   as_user=(setpriv --reuid=nobody --regid="$group" --clear-groups "${as_user[@]}")
 fi
+"${as_user[@]}" test -r "$user/talvo meminfo/CMakeLists.txt" ||
+  die "the ordinary user cannot reach $user, in TMPDIR: CI needs a TMPDIR that every user may enter"
 # shellcheck disable=SC2016 # the inner shell expands its own arguments
 in_copy=(bash -c 'umask 077 && cd "$1" && shift && exec "$@"' bash "$user/talvo meminfo")
 configure "$work/configure.log" "${as_user[@]}" "${in_copy[@]}" cmake -S . -B build "${strict[@]}"

@@ -11,7 +11,7 @@ packages readme debhelper
 version=$(sed -n 's/^  VERSION \([0-9.]*\)$/\1/p' CMakeLists.txt)
 [[ -n $version ]] || die "CMakeLists.txt declares no version"
 package=$work/package/talvomeminfo-$version
-copy_tree "$source" "$package"
+copy_tree "$project" "$package"
 mkdir "$package/debian"
 target=$(documented_text "$copy" dh-target) && line=$(documented_text "$copy" dh-line) || exit 1
 rules=("$target" "$line")
@@ -33,9 +33,9 @@ while IFS= read -r switch; do
 done < <(switches <<<"$(documented_text "$copy" packaging)")
 # debhelper gives switches of its own that this project does not read,
 # which shows the check able to see one; the README's must not be among them.
-unread=$(unread "$work/log")
-[[ -n $unread ]] || die "debhelper gave no switch that the project does not read: the check sees nothing"
-not_read=$(grep -xF -f <(switches <<<"$line" | sed 's/=.*//') <<<"$unread") || true
+ignored=$(unread "$work/log")
+[[ -n $ignored ]] || die "debhelper gave no switch that the project does not read: the check sees nothing"
+not_read=$(grep -xF -f <(switches <<<"$line" | sed 's/=.*//') <<<"$ignored") || true
 [[ -z $not_read ]] || die "CMake did not read the README's: $not_read"
 documented_line_ran "$target"
 documented_line_ran "$line"

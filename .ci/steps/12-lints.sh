@@ -80,14 +80,14 @@ sourced=$(tracked | while IFS= read -r file; do
   grep -hIE '^[[:space:]]*(\.|source)[[:space:]]+[^[:space:]]' "$file" || true
 done | sed -E 's/[[:space:]]+#.*//; s|.*/||; s/["'"'"']//g' | sort -u)
 [[ -n $sourced ]] || die "no file is sourced by a script: the check of what shellcheck reads sees nothing"
-unread=$({
+unchecked=$({
   tree_files '\.sh$'
   tree_files | while IFS= read -r file; do
     ! head -n 1 "$file" | grep -qE '^#!.*[/ ](ba|da|k|z)?sh\b' || echo "$file"
   done
   tree_files | grep -E "(^|/)($(paste -sd '|' <<<"$sourced" | sed 's/\./\\./g'))$"
 } | sort -u | comm -23 - <(shell_scripts))
-[[ -z $unread ]] || die "shell files that shellcheck does not read:"$'\n'"$unread"
+[[ -z $unchecked ]] || die "shell files that shellcheck does not read:"$'\n'"$unchecked"
 echo "shellcheck reads every shell file: by name, by shebang, and the sourced ($(paste -sd ' ' <<<"$sourced"))"
 
 # Every script may be run, with its shebang; what is sourced, or read, may

@@ -1,33 +1,34 @@
 # shellcheck shell=bash
 # The documented lines: the command lines that the Markdown files give, the
-# lines of their indented blocks, each run as it stands by a step of CI or a
-# test. Which runs each, and what its run must show, is said once, in the
-# table of documented-lines.sh, a row a line.
+# lines of their indented blocks outside fenced ones; and the table that
+# says who runs each, documented-lines.sh.
 
-# documented_lines FILE [SECTION]: the lines of FILE's indented blocks,
-# their indentation taken off, a line each; with SECTION, only those under
-# the heading "## SECTION", up to the next.
+# documented_lines FILE [SECTION]: the lines of FILE's indented blocks, but
+# for those in fenced ones, their indentation taken off, a line each; with
+# SECTION, only those under the heading "## SECTION", up to the next.
 documented_lines() {
   awk -v section="${2:-}" '
+    /^```/ { fenced = !fenced; next }
+    fenced { next }
     /^## / { within = section == "" || $0 == "## " section; next }
     (section == "" || within) && /^    / { print substr($0, 5) }' "$1"
 }
 
 # documented_line NAME FILE PATTERN SHOWS BY [root]: a row of the table. The
 # line NAME is the one documented line of FILE, a path from the top of the
-# tree, that the extended regex PATTERN matches. BY runs it: a step of CI by
-# its name, or test:NAME, a test of the suite, which then says itself what
-# the run must show. SHOWS is what a step's run must show beside status 0:
+# tree, that the extended regex PATTERN matches. BY, its runner, runs it: a
+# step of CI by its name, or test:NAME, a test of the suite given --test
+# NAME, which then says itself what the run must show. SHOWS is what a step's run must show beside status 0:
 # - nothing more, `total` the live total as its last line, `tests` a ctest
 # run that ran every test, or else an extended regex that a line of its
 # output matches. With `root`, only root can run the line.
 # shellcheck disable=SC2034 # for the steps and the tests that read rows
-declare -gA documented_file=() documented_pattern=() documented_shows=() documented_by=() documented_root=()
+declare -gA documented_file=() documented_pattern=() documented_shows=() documented_runner=() documented_root=()
 documented_names=()
 # shellcheck disable=SC2034 # the same
 documented_line() {
   documented_names+=("$1")
-  documented_file[$1]=$2 documented_pattern[$1]=$3 documented_shows[$1]=$4 documented_by[$1]=$5
+  documented_file[$1]=$2 documented_pattern[$1]=$3 documented_shows[$1]=$4 documented_runner[$1]=$5
   documented_root[$1]=${6:-}
 }
 # shellcheck source-path=SCRIPTDIR source=documented-lines.sh
@@ -56,7 +57,7 @@ documented_text() {
 documented_by() {
   local name
   for name in "${documented_names[@]}"; do
-    [[ ${documented_by[$name]} != "$1" ]] || echo "$name"
+    [[ ${documented_runner[$name]} != "$1" ]] || echo "$name"
   done | LC_ALL=C sort
 }
 
