@@ -164,7 +164,8 @@ read -r _ outer_uid _ </proc/self/uid_map
 # DIR as AFTER, as listing prints it from DIR's parent.
 # then=COMMAND before row runs COMMAND after the line, in its shell, and
 # as=user there runs both as the ordinary user above. The name of each line
-# that a row runs is listed in the scratch directory's file ran.
+# that a row is for, whether or not its state can be made here, is listed
+# in the scratch directory's file ran.
 row() {
   local name=$1 line=${texts[$2]:-} state=$3 want_status=$4 want_output=$5 dir=$6 want_after=$7 why
   local status=0 output runner=()

@@ -1,9 +1,6 @@
 # shellcheck shell=bash
-# The documented lines, a row each, as docs.sh says: every command line of
-# the tree's Markdown files is matched by one row, and each row by one line;
-# .ci/run checks it at every run. A step fails where it ends with a row of
-# its own not run, and a test where it does not run each row it is named
-# by; the step that runs the suite holds that test to it.
+# The table of documented lines, a row each, as docs.sh's documented_line
+# says; CONTRIBUTING.md says how CI holds each to its row.
 
 #               name        file             pattern                             shows                                                    by
 documented_line apt         README.md        '^apt-get '                         -                                                        01-packages root
