@@ -18,14 +18,20 @@ tree=$tmp/tree
 ci_tree "$source" "$tree"
 # shellcheck disable=SC2016 # the steps expand their own
 {
-  ci_step "$tree" 01-a 'echo "a, in ${CI_WORK##*/}, $(ls -A "$CI_WORK" | wc -l) entries, CXX ${CXX-unset}"'
+  ci_step "$tree" 01-a 'echo "a, in ${CI_WORK##*/}, $(ls -A "$CI_WORK" | wc -l) entries, the caller'"'"'s: $(env | grep -c =the-callers)"'
   ci_step "$tree" 02-b 'echo b'
   ci_step "$tree" 03-fails 'echo fails && exit 3'
 }
 steps=(01-a 02-b 03-fails)
+# What a caller's shell may hold that would change a build: one of each
+# kind, CMake's, CTest's, a compiler, its flags, its search paths, make's,
+# and DESTDIR.
+callers=(CMAKE_BUILD_TYPE=the-callers CTEST_PARALLEL_LEVEL=the-callers CXX=the-callers
+  CXXFLAGS=the-callers CPATH=the-callers MAKEFLAGS=the-callers DESTDIR=the-callers)
 
 # driver NAME TABLE ARGS STDOUT STDERR STATUS: with CONTRIBUTING.md's table
-# naming the steps TABLE, .ci/run ARGS, with a CXX of the caller's, prints
+# naming the steps TABLE, .ci/run ARGS, with a build environment of the
+# caller's, prints
 # STDOUT and STDERR (printf %b text, each step's time as N) and exits with
 # STATUS.
 driver() {
@@ -35,13 +41,14 @@ driver() {
   ci_table "$tree" $2
   printf '%b' "$4" >"$tmp/want.out"
   printf '%b' "$5" >"$tmp/want.err"
-  (cd "$tmp" && CXX=the-callers TMPDIR=$tmp bash "$tree/.ci/run" ${args[@]+"${args[@]}"}) >"$tmp/out" 2>"$tmp/got.err" ||
+  (cd "$tmp" && export "${callers[@]}" && TMPDIR=$tmp bash "$tree/.ci/run" ${args[@]+"${args[@]}"}) \
+    >"$tmp/out" 2>"$tmp/got.err" ||
     status=$?
   sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$tmp/out" >"$tmp/got.out"
   verdict "$name" "$tmp" 'out err' "$6" "$status" "args: $3" "table: $2"
 }
 
-a='\n== 01-a\na, in 01-a, 0 entries, CXX unset\n== 01-a: N s\n'
+a="\n== 01-a\na, in 01-a, 0 entries, the caller's: 0\n== 01-a: N s\n"
 b='\n== 02-b\nb\n== 02-b: N s\n'
 fails='\n== 03-fails\nfails\n'
 no_step='; the steps are: 01-a 02-b 03-fails\n'
