@@ -59,7 +59,7 @@ step_end() {
   (($1 == 0)) || exit "$1"
   for name in $(documented_by "$step"); do
     line=$(documented_text "${copy:-$project}" "$name") || exit 1
-    grep -qxF -- "$line" "$work/documented-lines-run" && continue
+    ! documented_line_has_run "$line" || continue
     [[ -z $(documented_excuse "$name") ]] || continue
     unrun+=("$line")
   done
@@ -148,8 +148,10 @@ documented_excuse() {
   [[ -z ${documented_root[$1]} ]] || ((EUID == 0)) || echo "only root can run it, and this is uid $EUID"
 }
 
-# documented_line_ran LINE: the step ran LINE as written.
+# documented_line_ran LINE: the step ran LINE as written; and
+# documented_line_has_run LINE, whether it has.
 documented_line_ran() { printf '%s\n' "$1" >>"$work/documented-lines-run"; }
+documented_line_has_run() { grep -qxF -- "$1" "$work/documented-lines-run"; }
 
 # run_line SHOWS LINE [WRAPPER...]: runs LINE as written, in this directory,
 # in a shell of its own started by the WRAPPERs, if any, its output shown
@@ -191,10 +193,9 @@ run_documented_line() {
 # has not run yet, in the order of the table.
 run_documented_lines() {
   local name line
-  for name in "${documented_names[@]}"; do
-    [[ ${documented_runner[$name]} == "$step" ]] || continue
+  for name in $(documented_by "$step"); do
     line=$(documented_text "$copy" "$name") || exit 1
-    grep -qxF -- "$line" "$work/documented-lines-run" || run_documented_line "$name"
+    documented_line_has_run "$line" || run_documented_line "$name"
   done
 }
 

@@ -44,7 +44,7 @@ driver() {
   (cd "$tmp" && export "${callers[@]}" && TMPDIR=$tmp bash "$tree/.ci/run" ${args[@]+"${args[@]}"}) \
     >"$tmp/out" 2>"$tmp/got.err" ||
     status=$?
-  sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$tmp/out" >"$tmp/got.out"
+  ci_untimed "$tmp/out" >"$tmp/got.out"
   verdict "$name" "$tmp" 'out err' "$6" "$status" "args: $3" "table: $2"
 }
 

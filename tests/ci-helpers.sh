@@ -35,7 +35,7 @@ helper() {
   printf '%b' "$4" >"$tmp/want.err"
   (cd "$tmp/case" && exec env -u CI_WORK TMPDIR="$tmp" bash -c '. "$1/tests/lib/ci-tree.sh" && . "$1/.ci/lib.sh" &&
     tree=$1 work=. && eval "$2"' bash "$tmp/tree" "$code") >"$tmp/out" 2>"$tmp/got.err" || status=$?
-  sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$tmp/out" >"$tmp/got.out"
+  ci_untimed "$tmp/out" >"$tmp/got.out"
   verdict "$name" "$tmp" 'out err' "$5" "$status" "code: $code"
 }
 

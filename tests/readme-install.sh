@@ -229,7 +229,7 @@ row 'remove the directories, beside another tool' rmdir   removed_beside 0      
 row 'remove the files'                            remove  installed      0      ''                                        /usr/local/talvo  "$(layout talvo bin share/man | grep ' d ')"
 row 'remove the directories'                      rmdir   removed        0      ''                                        /usr/local/talvo  ''
 
-expect 'each documented line that the table gives it runs in a row' "$(printf '%s\n' "${names[@]}")" \
+expect 'each documented line that the table gives it runs in a row' "$(printf '%s\n' "${names[@]}" | LC_ALL=C sort)" \
   "$(LC_ALL=C sort -u "$tmp/ran")"
 # Once the product's entries are gone, what the lines and their states wrote
 # in each of the three is nothing, but where an entry of the product's was

@@ -25,6 +25,10 @@ ci_table() {
   } >"$dir/CONTRIBUTING.md"
 }
 
+# ci_untimed OUT: the driver's output OUT, each step's time as N, as a
+# check compares it.
+ci_untimed() { sed -E 's/^(== [^ ]+): [0-9]+ s$/\1: N s/' "$1"; }
+
 # ci_step DIR NAME BODY: the step NAME of DIR's, a script whose lines after
 # its shebang are BODY.
 ci_step() {

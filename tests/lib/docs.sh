@@ -53,12 +53,13 @@ documented_text() {
   printf '%s\n' "$lines"
 }
 
-# documented_by BY: the names of the rows that BY runs, a line each, sorted.
+# documented_by BY: the names of the rows that BY runs, a line each, in the
+# order of the table.
 documented_by() {
   local name
   for name in "${documented_names[@]}"; do
     [[ ${documented_runner[$name]} != "$1" ]] || echo "$name"
-  done | LC_ALL=C sort
+  done
 }
 
 # switches: the -D switches of the text on stdin, as NAME=VALUE, a line
