@@ -33,7 +33,7 @@ helper() {
   mkdir "$tmp/case"
   printf '%b' "$3" >"$tmp/want.out"
   printf '%b' "$4" >"$tmp/want.err"
-  (cd "$tmp/case" && exec env -u CI_WORK TMPDIR="$tmp" bash -c '. "$1/tests/lib/ci-tree.sh" && . "$1/.ci/lib.sh" &&
+  (cd "$tmp/case" && exec env -u CI_WORK TMPDIR="$tmp" bash -c 'set -euo pipefail && . "$1/tests/lib/ci-tree.sh" && . "$1/.ci/lib.sh" &&
     tree=$1 work=. && eval "$2"' bash "$tmp/tree" "$code") >"$tmp/out" 2>"$tmp/got.err" || status=$?
   ci_untimed "$tmp/out" >"$tmp/got.out"
   verdict "$name" "$tmp" 'out err' "$5" "$status" "code: $code"

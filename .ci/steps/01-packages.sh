@@ -3,6 +3,7 @@
 # run it, so for them what it installs must be there. Either way, every
 # package that it names is installed at the end, and `packages` is seen
 # failing on one that Debian does not have.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

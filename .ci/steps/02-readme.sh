@@ -2,6 +2,7 @@
 # The README's build-and-run, man -l and test commands as written, over a
 # tree configured strict, with g++ and warnings as errors; and the tests
 # that run documented lines, among the suite that the test command ran.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

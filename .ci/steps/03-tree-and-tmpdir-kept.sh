@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # A run of the tests leaves the tree and TMPDIR as it found them.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

@@ -5,6 +5,7 @@
 # stand for, in the README's tree, strict, and in a lenient one of its own;
 # .ci/lacking.py gives the verdict, which also holds a test that says it
 # lacks a need to being labelled with it.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

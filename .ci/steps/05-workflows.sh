@@ -3,6 +3,7 @@
 # built before its tests run (a workflow takes no options of its own, and
 # configures again over the cache it finds): what CI expects each to build,
 # and CONTRIBUTING's table of them, held against the presets file both ways.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

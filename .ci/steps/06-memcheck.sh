@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The tool and the tests' copy, clean under valgrind's memcheck, each run
 # exiting with the status the tool gives it.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

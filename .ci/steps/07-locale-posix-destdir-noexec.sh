@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The suite where people build: a Turkish locale, POSIXLY_CORRECT, an
 # exported DESTDIR and a TMPDIR mounted noexec, all at once.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

@@ -3,6 +3,7 @@
 # umask 077, in a copy of the tree of that user's own: every test passes,
 # and the suite leaves build/tests and TMPDIR as it found them. Root runs
 # it as nobody; an ordinary user, as themselves.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

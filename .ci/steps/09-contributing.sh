@@ -2,6 +2,7 @@
 # CONTRIBUTING's and the benchmark's command lines, as written, on the
 # README's tree: each shows what the table of documented lines says, and
 # the list of tests, and the benchmark, more.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

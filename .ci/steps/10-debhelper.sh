@@ -2,6 +2,7 @@
 # The README's debhelper form, in a trial debian/rules holding its lines as
 # written, through dh_auto_configure: what the README's Packaging line
 # gives reaches the cache, and CMake reads each switch of the form.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

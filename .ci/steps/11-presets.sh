@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The presets: each test preset resolves noTestsAction to error, and the
 # file is one that the oldest CMake the project takes, 3.25, reads.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

@@ -3,6 +3,7 @@
 # NAME.*, then passes on the tree's files of its kind. What shellcheck reads
 # is every shell file. And every file that may be run has a shebang, and
 # only those.
+set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
 work_directory

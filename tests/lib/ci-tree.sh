@@ -8,7 +8,7 @@
 # with no step, no Markdown file and an empty table.
 ci_tree() {
   mkdir -p "$2/.ci/steps" "$2/tests"
-  cp "$1/.ci/run" "$1/.ci/lib.sh" "$2/.ci/"
+  cp -R "$1/.ci/run" "$1/.ci/lib.sh" "$1/.ci/lib" "$2/.ci/"
   cp -R "$1/tests/lib" "$2/tests/"
   : >"$2/tests/lib/documented-lines.sh"
 }

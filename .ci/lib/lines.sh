@@ -1,0 +1,136 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # project, work, copy, step and the table: .ci/lib.sh's, the step's and docs.sh's
+# The documented lines, as a step runs them: each row of the table in
+# tests/lib/documented-lines.sh that names the step, run as written and
+# shown doing what the row says; what cannot run here, and why; and the
+# tests that the table names, held to their lines.
+
+# documented_excuse NAME: why the row NAME cannot run where this runs, or
+# nothing where it can: only root can run a line of root's.
+documented_excuse() {
+  [[ -z ${documented_root[$1]} ]] || ((EUID == 0)) || echo "only root can run it, and this is uid $EUID"
+}
+
+# documented_line_ran LINE: the step ran LINE as written; and
+# documented_line_has_run LINE, whether it has.
+documented_line_ran() { printf '%s\n' "$1" >>"$work/documented-lines-run"; }
+documented_line_has_run() { grep -qxF -- "$1" "$work/documented-lines-run"; }
+
+# run_line SHOWS LINE [WRAPPER...]: runs LINE as written, in this directory,
+# in a shell of its own started by the WRAPPERs, if any, its output shown
+# and kept in $work/log; it must succeed and show SHOWS, as the table of
+# documented lines says.
+run_line() {
+  local shows=$1 line=$2 status=0 kb
+  shift 2
+  echo "\$ $line"
+  "$@" bash -c "$line" 2>&1 | tee "$work/log" || status=$?
+  ((status == 0)) || die "status $status: $line"
+  case $shows in
+  -) ;;
+  total)
+    read -r _ kb _ </proc/meminfo
+    [[ $(tail -n 1 "$work/log") == "$((kb / 1024))" ]] || die "not the live total: $line"
+    ;;
+  tests) all_ran "$work/log" ;;
+  *) grep -qE -- "$shows" "$work/log" || die "no line of its output matches $shows: $line" ;;
+  esac
+  documented_line_ran "$line"
+}
+
+# run_documented_line NAME [WRAPPER...]: runs the documented line NAME, as
+# run_line does, where it can run here; otherwise says why not.
+run_documented_line() {
+  local name=$1 line excuse
+  shift
+  line=$(documented_text "$copy" "$name") || exit 1
+  excuse=$(documented_excuse "$name")
+  if [[ -n $excuse ]]; then
+    echo "not run here, as $excuse: $line"
+    return
+  fi
+  run_line "${documented_shows[$name]}" "$line" "$@"
+}
+
+# run_documented_lines: runs each documented line of the step's own that it
+# has not run yet, in the order of the table.
+run_documented_lines() {
+  local name line
+  for name in $(documented_by "$step"); do
+    line=$(documented_text "$copy" "$name") || exit 1
+    documented_line_has_run "$line" || run_documented_line "$name"
+  done
+}
+
+# documented_lines_check STEP...: every documented line of the tree's
+# Markdown files is matched by exactly one row of the table, and each row by
+# exactly one line, of its own file; each row is run by one of the STEPs or
+# by a test, which says itself what the run shows; and each ctest line that
+# runs tests, there and in CI's scripts, says --no-tests=error, without
+# which a build that registers no test at all passes.
+documented_lines_check() {
+  local file line name rows files wrong=() ctest_lines=()
+  local -A known_steps=() matched=()
+  for name; do known_steps[$name]=1; done
+  files=$(markdown_files)
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      [[ ! $line =~ (^|[[:space:]\;\&\|\(])ctest\  ]] || ctest_lines+=("$file: $line")
+      rows=()
+      for name in "${documented_names[@]}"; do
+        [[ ${documented_file[$name]} == "$file" && $line =~ ${documented_pattern[$name]} ]] || continue
+        rows+=("$name")
+        matched[$name]=$((${matched[$name]:-0} + 1))
+      done
+      ((${#rows[@]} == 1)) || wrong+=("$file: a line matched by ${#rows[@]} rows${rows[*]:+ (${rows[*]})}: $line")
+    done < <(documented_lines "$project/$file")
+  done <<<"$files"
+  for name in "${documented_names[@]}"; do
+    grep -qxF -- "${documented_file[$name]}" <<<"$files" ||
+      wrong+=("the row $name: ${documented_file[$name]} is not a Markdown file of the tree")
+    ((${matched[$name]:-0} == 1)) ||
+      wrong+=("the row $name: ${documented_pattern[$name]} matches ${matched[$name]:-no} lines of ${documented_file[$name]}")
+    if [[ ${documented_runner[$name]} == test:?* ]]; then
+      [[ ${documented_shows[$name]} == - ]] ||
+        wrong+=("the row $name: run by a test, which says itself what it shows, not ${documented_shows[$name]}")
+    elif [[ ! -v known_steps[${documented_runner[$name]}] ]]; then
+      wrong+=("the row $name: run by ${documented_runner[$name]}, which is no step")
+    fi
+    [[ ${documented_root[$name]} =~ ^(root)?$ ]] || wrong+=("the row $name: ${documented_root[$name]}, not root")
+  done
+  # CI's own ctest lines too, but for its comments.
+  while IFS= read -r file; do
+    mapfile -t -O "${#ctest_lines[@]}" ctest_lines < <(grep -vE '^[[:space:]]*#' "$project/$file" |
+      grep -E '(^|[[:space:];&|(])ctest ' | sed "s|^|$file: |")
+  done < <(shell_scripts | grep '^\.ci/')
+  # Each ctest command of a line, up to the next operator.
+  for line in "${ctest_lines[@]}"; do
+    while IFS= read -r command; do
+      [[ $command == *--no-tests=error* || $command =~ \ (-N|--show-only)([=\ ]|$) ]] ||
+        wrong+=("a ctest line that runs tests without --no-tests=error: $line")
+    done < <(grep -oE '(^|[[:space:];&|(])ctest [^;&|)]*' <<<"${line#*: }")
+  done
+  ((${#wrong[@]} == 0)) || die "the documented lines, as tests/lib/documented-lines.sh has them:$(printf '\n  %s' "${wrong[@]}")"
+}
+
+# documented_tests TREE: each test that the table says runs a documented
+# line is a test of TREE's suite that is given its own name, --test NAME, by
+# which it takes from the table the lines that it must run, and fails where
+# it does not run each; so, run strict there, it holds to them.
+documented_tests() {
+  local listed test missing=() nameless=()
+  # Each test's command, then its name, as ctest -N -V gives them:
+  # "N: Test command: ...", then "  Test #N: NAME".
+  listed=$(ctest --test-dir "$1" -N -V | sed -n 's/^[0-9]*: Test command: //p; s/^ *Test *#[0-9]*: /name /p')
+  for test in $(printf '%s\n' "${documented_runner[@]}" | sed -n 's/^test://p' | sort -u); do
+    if ! grep -qxF -- "name $test" <<<"$listed"; then
+      missing+=("$test")
+    elif ! grep -B1 -xF -- "name $test" <<<"$listed" | grep -qF -- "\"--test\" \"$test\""; then
+      nameless+=("$test")
+    fi
+  done
+  ((${#missing[@]} == 0)) || die "the table of documented lines names tests that $1 does not have: ${missing[*]}"
+  ((${#nameless[@]} == 0)) ||
+    die "the table of documented lines names tests that $1 does not give their names, --test NAME, by which they take their lines: ${nameless[*]}"
+  [[ $(cache "$1" TALVOMEMINFO_STRICT_TESTS) == ON ]] || die "$1: not a strict build, where a test that skips passes"
+}

@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# shellcheck disable=SC2154 # project, work, copy, step and the table: .ci/lib.sh's, the step's and docs.sh's
+# What every step starts with: its work directory, which .ci/run made for
+# it alone, and a copy of the tree in it, where it builds all that it reads;
+# and how it ends.
+
+die() {
+  echo "$*" >&2
+  exit 1
+}
+
+# work_directory: the step's work directory, in work: the empty one that
+# .ci/run made for this step alone, as CI_WORK, and removes. At its end, the
+# step must have run each documented line that the table gives it: an EXIT
+# trap checks, so a step sets none of its own.
+work_directory() {
+  step=$(basename "$0" .sh)
+  [[ -n ${CI_WORK:-} && -d $CI_WORK && -z $(ls -A "$CI_WORK") ]] ||
+    die "$step: no empty work directory of its own: run it as bash .ci/run $step"
+  work=$CI_WORK
+  : >"$work/documented-lines-run"
+  trap 'step_end $?' EXIT
+}
+
+# copy_of_tree: moves into a copy of the tree as it stands, uncommitted
+# changes and all, without its builds and history, at a path with a space,
+# a comma and an equals sign, in copy; the build directories of the
+# checkout stay as they were.
+copy_of_tree() {
+  copy="$work/talvo meminfo, v=1"
+  copy_tree "$project" "$copy"
+  cd "$copy" || exit
+}
+
+# copy_tree FROM TO: the tree at FROM, without its builds and its history.
+copy_tree() {
+  mkdir -p "$2"
+  tar -C "$1" --exclude=./build --exclude=./.git -cf - . | tar -C "$2" -xf -
+}
+
+# step_end STATUS: the step ends with STATUS, or fails where it did not run
+# each of its documented lines that can run here.
+step_end() {
+  local name line unrun=()
+  (($1 == 0)) || exit "$1"
+  for name in $(documented_by "$step"); do
+    line=$(documented_text "${copy:-$project}" "$name") || exit 1
+    ! documented_line_has_run "$line" || continue
+    [[ -z $(documented_excuse "$name") ]] || continue
+    unrun+=("$line")
+  done
+  ((${#unrun[@]} == 0)) || die "$step ended, and did not run these documented lines of its own:$(printf '\n  %s' "${unrun[@]}")"
+}
