@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The helpers of CI's library, .ci/lib.sh, that decide whether a step passes,
 # each seen failing, with its message, in a tree of this test's own whose
-# README has two documented lines, both the step 01-a's. Run as:
+# README has two documented lines, both the step 01-a's; and the copy of
+# the tree that a step works in, and how a step ends. Run as:
 # ci-helpers.sh --source SOURCE, the project's tree.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck disable=SC2016 # the rows' code is the inner shell's to expand
@@ -14,7 +15,6 @@ scratch tmp
 
 base=$tmp/base
 ci_tree "$source" "$base"
-ci_table "$base" 01-a
 printf '    %s\n' 'echo hello' 'echo bye' >"$base/README.md"
 printf '%s\n' "documented_line hello README.md '^echo hello\$' '^hello\$' 01-a" \
   "documented_line bye README.md '^echo bye\$' '^bye\$' 01-a" >"$base/tests/lib/documented-lines.sh"
@@ -46,8 +46,9 @@ claims='mkdir t && printf "%s\n" TALVOMEMINFO_STRICT_TESTS:BOOL=ON CMAKE_COMPILE
 # A configure that, whatever it is given, names FOO as given and not read.
 unread_foo='unread_foo() { printf "%s\n" "  Manually-specified variables were not used by the project:" "" "    FOO" "" "--"; }'
 warned='  Manually-specified variables were not used by the project:\n\n    FOO\n\n--\n'
-table='the documented lines, as tests/lib/documented-lines.sh has them:\n '
-step='\n== 01-a\n$ echo hello\nhello\n'
+# The step 01-a, made to run its line hello alone, in the code of a row.
+hello_only='ci_step "$tree" 01-a ". \"\$(dirname \"\$0\")/../lib.sh\" && work_directory && copy_of_tree && run_documented_line hello"'
+step="== the tree's rules\nthe rules hold\n\n== 01-a\n\$ echo hello\nhello\n"
 
 #      name                                              code                                                                 stdout            stderr                                                         status
 helper 'run_line: a line that fails'                     "run_line - 'echo out; exit 3'"                                      '$ echo out; exit 3\nout\n' 'status 3: echo out; exit 3\n'                      1
@@ -60,20 +61,16 @@ helper 'documented_text: no line'                        "documented_line none R
                                                                                                                               ''               'not one line of README.md matches ^ls, the row none:\n'         1
 helper 'documented_text: two lines'                      "documented_line two README.md '^echo' - 01-a && documented_text \"\$tree\" two" \
                                                                                                                               ''               'not one line of README.md matches ^echo, the row two:\necho hello\necho bye\n' 1
-helper 'the table: a line without a row'                 "echo '    ls' >>\"\$tree/README.md\" && documented_lines_check 01-a" \
-                                                                                                                              ''               "$table README.md: a line matched by 0 rows: ls\n"               1
-helper 'the table: a line of two rows'                   "documented_line again README.md 'bye' - 01-a && documented_lines_check 01-a" \
-                                                                                                                              ''               "$table README.md: a line matched by 2 rows (bye again): echo bye\n" 1
-helper 'the table: a row without a line'                 "documented_line none README.md '^ls' - 01-a && documented_lines_check 01-a" \
-                                                                                                                              ''               "$table the row none: ^ls matches no lines of README.md\n"       1
-helper 'the table: a row of no step'                     'documented_runner[bye]=02-b && documented_lines_check 01-a'             ''               "$table the row bye: run by 02-b, which is no step\n"            1
-helper "the table: a test's row that says what it shows" 'documented_runner[bye]=test:t && documented_lines_check 01-a'           ''               "$table the row bye: run by a test, which says itself what it shows, not ^bye$\n" 1
-helper 'the table: a ctest line that may run no test'    "echo '    ctest -j 2' >>\"\$tree/README.md\" && documented_line ctest README.md '^ctest' - 01-a && documented_lines_check 01-a" \
-                                                                                                                              ''               "$table a ctest line that runs tests without --no-tests=error: README.md: ctest -j 2\n" 1
-helper 'a step that ends with a line of its own unrun'   "ci_step \"\$tree\" 01-a '. \"\$(dirname \"\$0\")/../lib.sh\" && work_directory && copy_of_tree && run_documented_line hello' && bash \"\$tree/.ci/run\" 01-a" \
-                                                                                                                              "$step"          '01-a ended, and did not run these documented lines of its own:\n  echo bye\n== 01-a failed\n' 1
+helper "a step's end runs its lines left"                "$hello_only && bash \"\$tree/.ci/run\" 01-a" \
+                                                                                                                              "$step\$ echo bye\nbye\n== 01-a: N s\n\n== 1 step: clean\n" '' 0
+helper "a step's end, a line left that fails"            "$hello_only && echo 'documented_shows[bye]=^goodbye\\$' >>\"\$tree/tests/lib/documented-lines.sh\" && bash \"\$tree/.ci/run\" 01-a" \
+                                                                                                                              "$step\$ echo bye\nbye\n" 'no line of its output matches ^goodbye$: echo bye\n== 01-a failed\n' 1
 helper 'a step run without the driver'                   'bash "$tree/.ci/steps/01-a.sh"'                                     ''               '01-a: no empty work directory of its own: run it as bash .ci/run 01-a\n' 1
 helper 'a step that runs its lines'                      'bash "$tree/.ci/run" 01-a'                                          "$step\$ echo bye\nbye\n== 01-a: N s\n\n== 1 step: clean\n" '' 0
+helper 'as root, a line that would go unrun'             'is_root() { true; } && documented_excuse() { echo an excuse; } && copy=$tree && run_documented_line hello' \
+                                                                                                                              ''               'as root, no documented line goes unrun, but this would, as an excuse: echo hello\n' 1
+helper 'the copy of a checkout with a build and a history' 'mkdir "$tree/build" "$tree/.git" && touch "$tree/build/CMakeCache.txt" "$tree/.git/HEAD" && copy_of_tree && ls -A' \
+                                                                                                                              '.ci\nREADME.md\ntests\n' ''                                                             0
 helper 'configure: a switch unread'                      "$unread_foo && configure log unread_foo" \
                                                                                                                               "$warned"        'CMake did not read switches it was given, FOO: unread_foo\n'  1
 helper 'configure: it fails'                             'configure log false'                                                ''               'configure failed: false\n'                                      1

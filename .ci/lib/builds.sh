@@ -50,8 +50,14 @@ built() {
 }
 
 # readme_configure: configures `build`, the README's tree, as the README's
-# commands do but strict, with g++ and warnings as errors.
-readme_configure() { configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"; }
+# commands do but strict, with g++ and warnings as errors; every need of
+# the tests is met where a step builds it, and configure says so by saying
+# nothing of tests that cannot run.
+readme_configure() {
+  configure "$work/configure.log" env CXX=g++ cmake -S . -B build "${strict[@]}"
+  ! grep -q '^Tests that will' "$work/configure.log" ||
+    { cat "$work/configure.log"; die "configure names tests that cannot run, where every need is met"; }
+}
 
 # readme_tree: `build`, the README's tree, configured so and built.
 readme_tree() {

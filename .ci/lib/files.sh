@@ -8,7 +8,8 @@
 # tracked [ERE]: the tree's files, a path a line: those that git tracks or
 # would track, where the tree is a checkout of its own, and otherwise every
 # file but the builds'; with an extended regex, only the paths that it
-# matches.
+# matches. A build tree of another name than build, a directory that holds
+# a CMakeCache.txt, is left out as build is.
 tracked() {
   {
     if [[ $(git -C "$project" rev-parse --show-toplevel 2>/dev/null) == "$project" ]]; then
@@ -16,7 +17,9 @@ tracked() {
     else
       (cd "$project" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
     fi
-  } | grep -E -- "${1:-.}" | while IFS= read -r file; do
+  } | awk '{ path[NR] = $0 } /\/CMakeCache\.txt$/ { build[substr($0, 1, length($0) - 14)] = 1 }
+    END { for (i = 1; i <= NR; i++) { kept = 1; for (dir in build) if (index(path[i], dir) == 1) kept = 0; if (kept) print path[i] } }' |
+    grep -E -- "${1:-.}" | while IFS= read -r file; do
     [[ -f $project/$file ]] && printf '%s\n' "$file"
   done | sort -u
 }
@@ -25,25 +28,32 @@ tracked() {
 tree_files() { tracked "$@" | grep -v '^\.ci/samples/'; }
 # shebang_of ERE: the project's files whose shebang names an interpreter
 # that the extended regex matches, directly or through env.
-shebang_of() {
-  tree_files | while IFS= read -r file; do
-    ! head -n 1 "$project/$file" | grep -qE '^#! *(/usr)?/bin/(env +(-S +)?)?('"$1"')( |$)' ||
-      printf '%s\n' "$file"
-  done
+shebang_of() { first_line_of '^#! *(/usr)?/bin/(env +(-S +)?)?('"$1"')( |$)'; }
+# first_line_of ERE: the project's files whose first line the extended
+# regex matches.
+first_line_of() {
+  # shellcheck disable=SC2016 # awk's own
+  (cd "$project" && tree_files | xargs -r -d '\n' awk -v re="$1" 'FNR == 1 { if ($0 ~ re) print FILENAME; nextfile }')
 }
 # shell_scripts: the project's shell scripts: those with a shell's shebang,
 # and those that say `# shellcheck shell=`, which are sourced.
 shell_scripts() {
   {
     shebang_of '(ba|da)?sh'
-    tree_files | while IFS= read -r file; do
-      ! grep -qE '^# shellcheck shell=' "$project/$file" || printf '%s\n' "$file"
-    done
+    (cd "$project" && tree_files | xargs -r -d '\n' grep -lE '^# shellcheck shell=')
   } | sort -u
 }
 # python_scripts: the project's Python: by name, or by a python shebang.
 python_scripts() { { tree_files '\.py$' && shebang_of 'python3?'; } | sort -u; }
 markdown_files() { tree_files '\.md$'; }
+# step_names: the steps of .ci/steps, each by its name without its .sh, in
+# the order in which .ci/run runs them.
+step_names() {
+  local file
+  for file in "$project"/.ci/steps/*.sh; do
+    [[ ! -f $file ]] || { file=${file##*/} && echo "${file%.sh}"; }
+  done
+}
 # contributing_table SECTION: what the first column of the table in
 # CONTRIBUTING's section SECTION names, a line each.
 contributing_table() {

@@ -8,13 +8,14 @@
 # documented_excuse NAME: why the row NAME cannot run where this runs, or
 # nothing where it can: only root can run a line of root's.
 documented_excuse() {
-  [[ -z ${documented_root[$1]} ]] || ((EUID == 0)) || echo "only root can run it, and this is uid $EUID"
+  [[ -z ${documented_root[$1]} ]] || is_root || echo "only root can run it, and this is uid $EUID"
 }
 
-# documented_line_ran LINE: the step ran LINE as written; and
-# documented_line_has_run LINE, whether it has.
-documented_line_ran() { printf '%s\n' "$1" >>"$work/documented-lines-run"; }
-documented_line_has_run() { grep -qxF -- "$1" "$work/documented-lines-run"; }
+# documented_line_done LINE: the step has done with LINE: it ran it, or
+# read it, as written, or said why it cannot run here; and
+# documented_line_is_done LINE, whether it has.
+documented_line_done() { printf '%s\n' "$1" >>"$work/documented-lines-done"; }
+documented_line_is_done() { grep -qxF -- "$1" "$work/documented-lines-done"; }
 
 # run_line SHOWS LINE [WRAPPER...]: runs LINE as written, in this directory,
 # in a shell of its own started by the WRAPPERs, if any, its output shown
@@ -35,7 +36,7 @@ run_line() {
   tests) all_ran "$work/log" ;;
   *) grep -qE -- "$shows" "$work/log" || die "no line of its output matches $shows: $line" ;;
   esac
-  documented_line_ran "$line"
+  documented_line_done "$line"
 }
 
 # run_documented_line NAME [WRAPPER...]: runs the documented line NAME, as
@@ -46,71 +47,23 @@ run_documented_line() {
   line=$(documented_text "$copy" "$name") || exit 1
   excuse=$(documented_excuse "$name")
   if [[ -n $excuse ]]; then
+    ! is_root || die "as root, no documented line goes unrun, but this would, as $excuse: $line"
     echo "not run here, as $excuse: $line"
+    documented_line_done "$line"
     return
   fi
   run_line "${documented_shows[$name]}" "$line" "$@"
 }
 
 # run_documented_lines: runs each documented line of the step's own that it
-# has not run yet, in the order of the table.
+# has not run yet, in the order of the table: a step calls it once its tree
+# is ready, and its end does, for those left.
 run_documented_lines() {
   local name line
   for name in $(documented_by "$step"); do
     line=$(documented_text "$copy" "$name") || exit 1
-    documented_line_has_run "$line" || run_documented_line "$name"
+    documented_line_is_done "$line" || run_documented_line "$name"
   done
-}
-
-# documented_lines_check STEP...: every documented line of the tree's
-# Markdown files is matched by exactly one row of the table, and each row by
-# exactly one line, of its own file; each row is run by one of the STEPs or
-# by a test, which says itself what the run shows; and each ctest line that
-# runs tests, there and in CI's scripts, says --no-tests=error, without
-# which a build that registers no test at all passes.
-documented_lines_check() {
-  local file line name rows files wrong=() ctest_lines=()
-  local -A known_steps=() matched=()
-  for name; do known_steps[$name]=1; done
-  files=$(markdown_files)
-  while IFS= read -r file; do
-    while IFS= read -r line; do
-      [[ ! $line =~ (^|[[:space:]\;\&\|\(])ctest\  ]] || ctest_lines+=("$file: $line")
-      rows=()
-      for name in "${documented_names[@]}"; do
-        [[ ${documented_file[$name]} == "$file" && $line =~ ${documented_pattern[$name]} ]] || continue
-        rows+=("$name")
-        matched[$name]=$((${matched[$name]:-0} + 1))
-      done
-      ((${#rows[@]} == 1)) || wrong+=("$file: a line matched by ${#rows[@]} rows${rows[*]:+ (${rows[*]})}: $line")
-    done < <(documented_lines "$project/$file")
-  done <<<"$files"
-  for name in "${documented_names[@]}"; do
-    grep -qxF -- "${documented_file[$name]}" <<<"$files" ||
-      wrong+=("the row $name: ${documented_file[$name]} is not a Markdown file of the tree")
-    ((${matched[$name]:-0} == 1)) ||
-      wrong+=("the row $name: ${documented_pattern[$name]} matches ${matched[$name]:-no} lines of ${documented_file[$name]}")
-    if [[ ${documented_runner[$name]} == test:?* ]]; then
-      [[ ${documented_shows[$name]} == - ]] ||
-        wrong+=("the row $name: run by a test, which says itself what it shows, not ${documented_shows[$name]}")
-    elif [[ ! -v known_steps[${documented_runner[$name]}] ]]; then
-      wrong+=("the row $name: run by ${documented_runner[$name]}, which is no step")
-    fi
-    [[ ${documented_root[$name]} =~ ^(root)?$ ]] || wrong+=("the row $name: ${documented_root[$name]}, not root")
-  done
-  # CI's own ctest lines too, but for its comments.
-  while IFS= read -r file; do
-    mapfile -t -O "${#ctest_lines[@]}" ctest_lines < <(grep -vE '^[[:space:]]*#' "$project/$file" |
-      grep -E '(^|[[:space:];&|(])ctest ' | sed "s|^|$file: |")
-  done < <(shell_scripts | grep '^\.ci/')
-  # Each ctest command of a line, up to the next operator.
-  for line in "${ctest_lines[@]}"; do
-    while IFS= read -r command; do
-      [[ $command == *--no-tests=error* || $command =~ \ (-N|--show-only)([=\ ]|$) ]] ||
-        wrong+=("a ctest line that runs tests without --no-tests=error: $line")
-    done < <(grep -oE '(^|[[:space:];&|(])ctest [^;&|)]*' <<<"${line#*: }")
-  done
-  ((${#wrong[@]} == 0)) || die "the documented lines, as tests/lib/documented-lines.sh has them:$(printf '\n  %s' "${wrong[@]}")"
 }
 
 # documented_tests TREE: each test that the table says runs a documented

@@ -1,17 +1,20 @@
 # shellcheck shell=bash
-# shellcheck disable=SC2154 # project, work, copy, step and the table: .ci/lib.sh's, the step's and docs.sh's
+# shellcheck disable=SC2154 # copy and project: .ci/lib.sh's and the step's
 # What the machine has: the Debian packages that a step needs.
 
 # packages NAME...: the Debian packages NAME are installed, where the NAME
-# `readme` stands for those of the README's apt-get line; root installs
-# what is missing, an ordinary user cannot.
+# `readme` stands for every package of the README's apt-get line, in the
+# step's copy of the tree; root installs what is missing, an ordinary user
+# cannot.
 packages() {
-  local name line missing=() wanted=()
+  local name word line words wanted=() missing=()
   for name; do
     if [[ $name == readme ]]; then
-      line=$(documented_text "$project" apt) || exit 1
-      read -r -a line_packages <<<"${line##*--no-install-recommends }"
-      wanted+=("${line_packages[@]}")
+      line=$(documented_text "${copy:-$project}" apt) || exit 1
+      read -r -a words <<<"${line##*apt-get install }"
+      for word in "${words[@]}"; do
+        [[ $word == -* ]] || wanted+=("$word")
+      done
     else
       wanted+=("$name")
     fi
@@ -20,7 +23,7 @@ packages() {
     [[ $(dpkg-query -W -f '${db:Status-Status}' "$name" 2>/dev/null) == installed ]] || missing+=("$name")
   done
   ((${#missing[@]})) || return 0
-  ((EUID == 0)) || die "not installed, and only root can install them: ${missing[*]}"
+  is_root || die "not installed, and only root can install them: ${missing[*]}"
   echo "installing: ${missing[*]}"
   apt-get update -q >/dev/null
   apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -10,15 +10,15 @@ die() {
 }
 
 # work_directory: the step's work directory, in work: the empty one that
-# .ci/run made for this step alone, as CI_WORK, and removes. At its end, the
-# step must have run each documented line that the table gives it: an EXIT
-# trap checks, so a step sets none of its own.
+# .ci/run made for this step alone, as CI_WORK, and removes. At its end,
+# the step runs each documented line of its own that it has not run yet:
+# an EXIT trap does, so a step sets none of its own.
 work_directory() {
   step=$(basename "$0" .sh)
   [[ -n ${CI_WORK:-} && -d $CI_WORK && -z $(ls -A "$CI_WORK") ]] ||
     die "$step: no empty work directory of its own: run it as bash .ci/run $step"
   work=$CI_WORK
-  : >"$work/documented-lines-run"
+  : >"$work/documented-lines-done"
   trap 'step_end $?' EXIT
 }
 
@@ -38,16 +38,15 @@ copy_tree() {
   tar -C "$1" --exclude=./build --exclude=./.git -cf - . | tar -C "$2" -xf -
 }
 
-# step_end STATUS: the step ends with STATUS, or fails where it did not run
-# each of its documented lines that can run here.
+# step_end STATUS: the step ends with STATUS; where it has succeeded, it
+# first runs, in its copy of the tree, each documented line of its own that
+# it has not run, as run_documented_lines does.
 step_end() {
-  local name line unrun=()
   (($1 == 0)) || exit "$1"
-  for name in $(documented_by "$step"); do
-    line=$(documented_text "${copy:-$project}" "$name") || exit 1
-    ! documented_line_has_run "$line" || continue
-    [[ -z $(documented_excuse "$name") ]] || continue
-    unrun+=("$line")
-  done
-  ((${#unrun[@]} == 0)) || die "$step ended, and did not run these documented lines of its own:$(printf '\n  %s' "${unrun[@]}")"
+  [[ -n $(documented_by "$step") ]] || return 0
+  cd "${copy:?$step has documented lines, and made no copy of the tree to run them in}" || exit
+  run_documented_lines
 }
+
+# is_root: this runs as root, who may install and run every documented line.
+is_root() { ((EUID == 0)); }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The README's build-and-run, man -l and test commands as written, over a
-# tree configured strict, with g++ and warnings as errors; and the tests
-# that run documented lines, among the suite that the test command ran.
+# The README's documented lines that the table gives this step, as
+# written, over a tree configured strict, with g++ and warnings as errors;
+# and the tests that run documented lines, among the suite that the test
+# command ran.
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -11,8 +12,6 @@ copy_of_tree
 packages readme man-db
 
 readme_configure
-run_documented_line run
+run_documented_lines
 built build type=Release
-run_documented_line man
-run_documented_line test
 documented_tests build

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Every workflow preset, each first made strict and built, to check what it
 # built before its tests run (a workflow takes no options of its own, and
-# configures again over the cache it finds): what CI expects each to build,
-# and CONTRIBUTING's table of them, held against the presets file both ways.
+# configures again over the cache it finds), as CI expects each to build.
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -16,19 +15,9 @@ declare -A builds=([release]=type=Release [debug]=type=Debug [sanitizers]=saniti
   [multi-config]="configurations=Debug;Release;RelWithDebInfo")
 listed=$(cmake --workflow --list-presets) || die "cmake cannot list the workflow presets"
 mapfile -t workflows < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
-listed=$(cmake --list-presets=configure) || die "cmake cannot list the configure presets"
-mapfile -t configures < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
 ((${#workflows[@]} > 0)) || die "no workflow preset"
-[[ ${workflows[*]} == "${configures[*]}" ]] ||
-  die "each configure preset needs a workflow of its name: ${configures[*]} against ${workflows[*]}"
-# Each list of names, sorted, is the presets'.
-names() { printf '%s\n' "$@" | sort; }
-presets=$(names "${workflows[@]}")
-[[ $(names "${!builds[@]}") == "$presets" ]] ||
+[[ $(printf '%s\n' "${!builds[@]}" | sort) == "$(printf '%s\n' "${workflows[@]}" | sort)" ]] ||
   die "CI knows what these presets build: ${!builds[*]}; the presets are: ${workflows[*]}"
-table=$(contributing_table Presets)
-[[ $(names "$table") == "$presets" ]] ||
-  die "CONTRIBUTING's table of presets names: $(paste -sd ' ' <<<"$table"); the presets are: ${workflows[*]}"
 
 # CONTRIBUTING's workflow line is the line of one of them, as written.
 documented=$(documented_text "$copy" workflow) || exit 1

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The README's test command as written, run by an ordinary user under
 # umask 077, in a copy of the tree of that user's own: every test passes,
-# and the suite leaves build/tests and TMPDIR as it found them. Root runs
-# it as nobody; an ordinary user, as themselves.
+# and the suite leaves build/tests and TMPDIR as it found them; then, in
+# that copy, the user's own run of one step, 01-packages, ends clean. Root
+# runs them as nobody; an ordinary user, as themselves.
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -51,5 +52,8 @@ proof=()
 run_documented_line test "${as_user[@]}" "${in_copy[@]}" "${proof[@]}"
 listed >"$work/user.after"
 diff "$work/user.before" "$work/user.after" || die "the user's run of the suite changed build/tests"
-[[ -z $(find "$user/tmp" -mindepth 1) ]] || die "the user's run left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
-echo "the user's run left build/tests and TMPDIR as they were"
+# And a step run alone, as the user runs one, in the checkout that holds
+# their build: 01-packages, whose apt-get line is root's alone.
+run_line '^== 1 step: clean$' 'bash .ci/run 01-packages' "${as_user[@]}" "${in_copy[@]}"
+[[ -z $(find "$user/tmp" -mindepth 1) ]] || die "the user's runs left in TMPDIR: $(find "$user/tmp" -mindepth 1)"
+echo "the user's runs left build/tests and TMPDIR as they were"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CONTRIBUTING's and the benchmark's command lines, as written, on the
 # README's tree: each shows what the table of documented lines says, and
-# the list of tests, and the benchmark, more.
+# the list of tests, and the benchmark, more; those named here first, the
+# others as the step ends.
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -16,6 +17,3 @@ total=$(sed -n 's/^Total Tests: //p' "$work/log")
   die "ctest -N listed ${total:-no} tests, not every test"
 run_documented_line bench
 grep -q '^goal: ' "$work/log" || die "the benchmark checked no goal"
-# The others, the driver's among them: one step, run alone by the driver,
-# in a copy of this copy of its own.
-run_documented_lines

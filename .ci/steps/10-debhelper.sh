@@ -38,6 +38,6 @@ ignored=$(unread "$work/log")
 [[ -n $ignored ]] || die "debhelper gave no switch that the project does not read: the check sees nothing"
 not_read=$(grep -xF -f <(switches <<<"$line" | sed 's/=.*//') <<<"$ignored") || true
 [[ -z $not_read ]] || die "CMake did not read the README's: $not_read"
-documented_line_ran "$target"
-documented_line_ran "$line"
+documented_line_done "$target"
+documented_line_done "$line"
 echo "dh_auto_configure gave the README's switches: $tree"

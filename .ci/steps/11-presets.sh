@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The presets: each test preset resolves noTestsAction to error, and the
-# file is one that the oldest CMake the project takes, 3.25, reads.
+# The test presets as this machine's CTest runs them: each, where no test
+# is registered, fails, as its noTestsAction says through those it
+# inherits; and with the action taken out of the file, the same run passes,
+# so the check is seen able to fail. That the file says so, and is one that
+# CMake 3.25 reads, are rules of the tree's (.ci/rules.sh).
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -8,26 +11,27 @@ work_directory
 copy_of_tree
 packages readme
 
-# no_tests_action ACTION: each test preset whose noTestsAction is not ACTION.
-no_tests_action() {
-  cmake -DPRESETS=CMakePresets.json -DNO_TESTS_ACTION="$1" -P tests/lib/presets.cmake ||
-    die "the presets cannot be read"
+# no_tests PRESET: what ctest --preset PRESET says where no tree is
+# configured, so no test registered, and its status, a line each.
+no_tests() {
+  local status=0
+  ctest --preset "$1" >"$work/log" 2>&1 || status=$?
+  grep -x 'No tests were found!!!' "$work/log" || cat "$work/log"
+  echo "status $status"
 }
-without=$(no_tests_action error)
-[[ -z $without ]] || die "a test preset without noTestsAction error: $without"
-# Asked for another action, the check names every test preset that cmake
-# lists.
 listed=$(cmake --list-presets=test) || die "cmake cannot list the test presets"
-named=$(no_tests_action ignore | sed 's/:.*//' | sort)
-[[ -n $named && $named == "$(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed" | sort)" ]] ||
-  die "the check of noTestsAction does not name each test preset that cmake lists: $named"
-# CMake 3.25 reads presets up to version 6; the file and the project name
-# the same oldest CMake.
-presets_version=$(sed -n 's/^  "version": \([0-9]*\),$/\1/p' CMakePresets.json)
-((presets_version >= 1 && presets_version <= 6)) ||
-  die "CMakePresets.json is version ${presets_version:-unknown}, which CMake 3.25 cannot read"
-if ! grep -q '"cmakeMinimumRequired": {"major": 3, "minor": 25, "patch": 0}' CMakePresets.json ||
-  ! grep -q '^cmake_minimum_required(VERSION 3.25)$' CMakeLists.txt; then
-  die "the presets and the project name different oldest CMakes"
-fi
-echo "presets version $presets_version, for CMake 3.25; this is CMake $(cmake --version | sed -n 's/^cmake version //p')"
+mapfile -t presets < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
+((${#presets[@]} > 0)) || die "no test preset"
+for preset in "${presets[@]}"; do
+  said=$(no_tests "$preset")
+  [[ $said == $'No tests were found!!!\nstatus 8' ]] || die "ctest --preset $preset, with no test, said: $said"
+  echo "ctest --preset $preset fails where there is no test"
+done
+
+# Without the action, the same run passes.
+mkdir "$work/without"
+sed 's/, "noTestsAction": "error"//' CMakePresets.json >"$work/without/CMakePresets.json"
+! grep -q noTestsAction "$work/without/CMakePresets.json" || die "the check cannot take noTestsAction out of CMakePresets.json"
+said=$(cd "$work/without" && no_tests "${presets[0]}")
+[[ $said == $'No tests were found!!!\nstatus 0' ]] || die "ctest --preset ${presets[0]}, without noTestsAction, said: $said"
+echo "without noTestsAction, ctest --preset ${presets[0]} passes where there is no test"

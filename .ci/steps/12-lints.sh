@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The lints, a row each: each first fails on its bad sample, .ci/samples/
-# NAME.*, then passes on the tree's files of its kind. What shellcheck reads
-# is every shell file. And every file that may be run has a shebang, and
-# only those.
+# NAME.*, then passes on the tree's files of its kind; that the files of a
+# kind are all there are of it is a rule of the tree's (.ci/rules.sh).
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -73,35 +72,3 @@ lint cppcheck     cppcheck             cpp          cppcheck --enable=style,unus
 lint shellcheck   shellcheck           shell        shellcheck_each
 lint pyflakes     pyflakes3            python       pyflakes3
 lint prose        -                    markdown     prose_width
-
-# What shellcheck reads is every shell file, however one is found: by its
-# name, by a shebang that names a shell however it is spelt, or as what a
-# script sources, by the last part of its path.
-sourced=$(tracked | while IFS= read -r file; do
-  grep -hIE '^[[:space:]]*(\.|source)[[:space:]]+[^[:space:]]' "$file" || true
-done | sed -E 's/[[:space:]]+#.*//; s|.*/||; s/["'"'"']//g' | sort -u)
-[[ -n $sourced ]] || die "no file is sourced by a script: the check of what shellcheck reads sees nothing"
-unchecked=$({
-  tree_files '\.sh$'
-  tree_files | while IFS= read -r file; do
-    ! head -n 1 "$file" | grep -qE '^#!.*[/ ](ba|da|k|z)?sh\b' || echo "$file"
-  done
-  tree_files | grep -E "(^|/)($(paste -sd '|' <<<"$sourced" | sed 's/\./\\./g'))$"
-} | sort -u | comm -23 - <(shell_scripts))
-[[ -z $unchecked ]] || die "shell files that shellcheck does not read:"$'\n'"$unchecked"
-echo "shellcheck reads every shell file: by name, by shebang, and the sourced ($(paste -sd ' ' <<<"$sourced"))"
-
-# Every script may be run, with its shebang; what is sourced, or read, may
-# not: each file of the tree, the samples too. git keeps only that bit; a
-# umask decides the rest.
-count=0
-while IFS= read -r file; do
-  if head -n 1 "$file" | grep -q '^#!'; then
-    [[ -x $file ]] || die "$file has a shebang but may not be run"
-  else
-    [[ ! -x $file ]] || die "$file has no shebang, but may be run"
-  fi
-  count=$((count + 1))
-done < <(tracked)
-((count > 0)) || die "no file's mode was checked"
-echo "run bits: $count files, each executable exactly where it has a shebang"

@@ -16,7 +16,7 @@ documented_lines() {
 
 # documented_line NAME FILE PATTERN SHOWS BY [root]: a row of the table. The
 # line NAME is the one documented line of FILE, a path from the top of the
-# tree, that the extended regex PATTERN matches. BY, its runner, runs it: a
+# tree, that the extended regex PATTERN, anchored at both ends, matches. BY, its runner, runs it: a
 # step of CI by its name, or test:NAME, a test of the suite given --test
 # NAME, which then says itself what the run must show. SHOWS is what a step's run must show beside status 0:
 # - nothing more, `total` the live total as its last line, `tests` a ctest
