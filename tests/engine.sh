@@ -41,6 +41,14 @@ script 'a failed check, then a skip: failed, not skipped'    'fail a; skip lacki
 script 'no check ran: failed'                                finish                               '0 passed, 0 failed\nno check ran\n'                                ''                                  1
 script 'need, of a need needs.sh does not know: status 2'    'need nonesuch; pass a; finish'      ''                                                                  'needs.sh knows no need nonesuch\n' 2
 script 'lacks, of a need needs.sh does not know: status 2'   'lacks nonesuch why; pass a; finish' ''                                                                  'needs.sh knows no need nonesuch\n' 2
+# A script run as ctest runs it is held to the needs that tests/CMakeLists.txt
+# states for it; one run by hand, to none.
+ctest_runs='inputs -- --test t --needs'
+script 'a need asked for, not stated: failed'            "$ctest_runs '' && lacks groff why; pass a; finish" 'not ok - the test t asks for the need groff, which tests/CMakeLists.txt does not state for it\n0 passed, 1 failed\n' '' 1
+script 'a need stated, never asked for: failed'          "$ctest_runs groff && pass a && finish"      'ok - a\nnot ok - the test t states the need groff, in tests/CMakeLists.txt, and never asks for it\n1 passed, 1 failed\n' '' 1
+script 'needs stated, each asked for: passed'            "$ctest_runs 'groff strace' && lacks strace why; lacks groff why; pass a; finish" 'ok - a\n1 passed, 0 failed\n' '' 0
+script 'a need asked for, run by hand: passed'           'inputs -- && lacks groff why; pass a; finish' 'ok - a\n1 passed, 0 failed\n'                                     ''                                  0
+script 'an input given twice: status 2'                  'inputs a:text -- --a 1 --a 2; pass a; finish' ''                                                                 'usage: bash bash --a text (its header says what each is)\nbash: --a is given twice\n' 2
 
 # What the tool's process gets, as the stand-in says it: the row's meminfo
 # where the tool reads it (./meminfo for the copy, /proc/meminfo in the

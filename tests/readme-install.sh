@@ -21,7 +21,8 @@
 # shellcheck source-path=SCRIPTDIR source=lib/docs.sh
 . "$(dirname "$0")/lib/docs.sh"
 # The script runs again in the namespace, as root of its own or as a user
-# in one, with the scratch directory made for it as --inside.
+# in one, with the scratch directory made for it as --inside; held to its
+# needs outside, where it asks for them.
 inputs source:dir tree:dir test:text inside:dir? -- "$@"
 # The lines, each by the name of its row in the table.
 declare -A texts=()
@@ -55,7 +56,7 @@ if [[ -z $inside ]]; then
   need overlay
   scratch tmp
   private_namespace private
-  "${private[@]}" bash "$0" "$@" --inside "$tmp"
+  "${private[@]}" bash "$0" --source "$source" --tree "$tree" --test "$test" --inside "$tmp"
   exit
 fi
 tmp=$inside

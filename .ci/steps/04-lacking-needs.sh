@@ -4,7 +4,8 @@
 # suite runs where PATH has none of the commands that the tests' needs
 # stand for, in the README's tree, strict, and in a lenient one of its own;
 # .ci/lacking.py gives the verdict, which also holds a test that says it
-# lacks a need to being labelled with it.
+# lacks a need to being labelled with it. And configure, where one need is
+# not met, names that one alone.
 set -euo pipefail
 # shellcheck source=.ci/lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -12,32 +13,51 @@ work_directory
 copy_of_tree
 packages readme
 readme_tree
-# The lenient tree is built with Ninja, which builds it in half make's time.
-lenient=$work/trees/lenient
-configure "$work/lenient.log" env CXX=g++ cmake -S . -B "$lenient" -G Ninja -DTALVOMEMINFO_STRICT_TESTS=OFF
-cmake --build "$lenient" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "the lenient tree did not build"; }
-[[ $(cache "$lenient" TALVOMEMINFO_STRICT_TESTS) == OFF ]] || die "$lenient: strict"
 
-# A PATH that holds every command of this one but those whose absence a
-# need of tests/lib/needs.sh stands for, as its row names them; and what
-# each need says where it lacks.
+# path_without DIR COMMAND...: DIR made a PATH that holds every command of
+# this one but the COMMANDs.
+path_without() {
+  local path=$1 dir dirs command name
+  shift
+  mkdir "$path"
+  IFS=: read -r -a dirs <<<"$PATH"
+  for dir in "${dirs[@]}"; do
+    for command in "$dir"/*; do
+      name=${command##*/}
+      [[ ! -e $command || " $* " == *" $name "* || -e $path/$name ]] || ln -s "$command" "$path/$name"
+    done
+  done
+}
+
+# The commands whose absence a need of tests/lib/needs.sh stands for, as its
+# row names them; and what each need says where it lacks.
 hidden=()
-for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
-  read -r -a commands <<<"${needs[i + 1]}"
+for ((i = 0; i < ${#need_rows[@]}; i += need_columns)); do
+  read -r -a commands <<<"${need_rows[i + 1]}"
   for command in "${commands[@]}"; do
     [[ " ${hidden[*]} " == *" $command "* ]] || hidden+=("$command")
   done
-  printf '%s\t%s\n' "${needs[i]}" "${needs[i + 2]}"
+  printf '%s\t%s\n' "${need_rows[i]}" "${need_rows[i + 2]}"
 done >"$work/needs-say"
 path=$work/path-without-needs
-mkdir "$path"
-IFS=: read -r -a dirs <<<"$PATH"
-for dir in "${dirs[@]}"; do
-  for command in "$dir"/*; do
-    name=${command##*/}
-    [[ ! -e $command || " ${hidden[*]} " == *" $name "* || -e $path/$name ]] || ln -s "$command" "$path/$name"
-  done
-done
+path_without "$path" "${hidden[@]}"
+
+# Where every need is met, configure says nothing of tests that cannot run
+# (readme_tree checks); where one is not, it names that one alone: the
+# first need, its commands taken away from the lenient tree's configure.
+# That tree is built with Ninja, which builds it in half make's time.
+read -r -a commands <<<"${need_rows[1]}"
+path_without "$work/path-without-${need_rows[0]}" "${commands[@]}"
+lenient=$work/trees/lenient
+configure "$work/lenient.log" env PATH="$work/path-without-${need_rows[0]}" CXX=g++ \
+  cmake -S . -B "$lenient" -G Ninja -DTALVOMEMINFO_STRICT_TESTS=OFF
+named=$(sed -n '/^Tests that will be skipped here:$/,/^[^ ]/s/^  \([a-z0-9]*\): .*/\1/p' "$work/lenient.log")
+[[ $named == "${need_rows[0]}" ]] ||
+  { cat "$work/lenient.log"; die "without ${commands[*]}, configure named as unmet: ${named:-none}, not ${need_rows[0]} alone"; }
+echo "without ${commands[*]}, configure names ${need_rows[0]} alone as unmet"
+cmake --build "$lenient" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "the lenient tree did not build"; }
+[[ $(cache "$lenient" TALVOMEMINFO_STRICT_TESTS) == OFF ]] || die "$lenient: strict"
+
 # The suite finds none of them there.
 absent=''
 for command in "${hidden[@]}"; do absent+="! command -v $command >/dev/null && "; done

@@ -31,7 +31,9 @@ total_mb() {
   echo $((kb / 1024))
 }
 
-# The verdicts so far, which finish sums up.
+# The verdicts so far, which finish sums up; and whether the script is held
+# to the needs stated for it (inputs).
+harness_stated=''
 harness_passed=0
 harness_failed=0
 harness_unmet=()
@@ -43,9 +45,13 @@ harness_unmet=()
 # the input may take, as a|b|c; with a ? after KIND the input may be left
 # out, and is then empty. A path is made absolute. An input that is
 # missing, unknown, given twice or not of its kind stops the script with
-# status 2, a failure: a test never passes having read nothing.
+# status 2, a failure: a test never passes having read nothing. Every
+# script also takes what tests/CMakeLists.txt gives each test, its name
+# and the needs it states for it, --test NAME --needs "NEED...", into test
+# and needs: given them, the script must ask for each of those needs, and
+# no other (need, lacks); run by hand without them, it is not held to any.
 inputs() {
-  local -A kinds=() values=()
+  local -A kinds=([test]='text?' [needs]='text?') values=()
   local name kind value wanted=''
   while (($#)) && [[ $1 != -- ]]; do
     kinds[${1%%:*}]=${1#*:}
@@ -66,6 +72,7 @@ inputs() {
     fi
     shift 2
   done
+  harness_stated=${values[needs]+held}
   for name in "${!kinds[@]}"; do
     kind=${kinds[$name]%\?}
     if [[ ! -v values[$name] ]]; then
@@ -166,6 +173,7 @@ unmet() {
 need() {
   local reason
   reason=$(unmet_need "$1") || exit 2
+  asked "$1"
   [[ -z $reason ]] || skip "$reason"
 }
 
@@ -175,11 +183,31 @@ need() {
 lacks() {
   local lacks_reason
   lacks_reason=$(unmet_need "$1") || exit 2
+  asked "$1"
   printf -v "$2" %s "$lacks_reason"
   [[ -n $lacks_reason ]]
 }
 
+# asked NEED: the script asks for NEED, which, where tests/CMakeLists.txt
+# states the test's needs, must be one of them: the test fails otherwise,
+# as its label would be missing, and CI would not see it skip without it.
+harness_asked=()
+# shellcheck disable=SC2154 # test and needs: inputs assigns them
+asked() {
+  harness_asked+=("$1")
+  [[ -z $harness_stated || " $needs " == *" $1 "* ]] && return
+  fail "the test $test asks for the need $1, which tests/CMakeLists.txt does not state for it"
+  finish
+}
+
 finish() {
+  local need
+  # A need stated and never asked for labels the test with what it does
+  # not need.
+  for need in ${harness_stated:+$needs}; do
+    [[ " ${harness_asked[*]} " == *" $need "* ]] ||
+      fail "the test $test states the need $need, in tests/CMakeLists.txt, and never asks for it"
+  done
   echo "$harness_passed passed, $harness_failed failed${harness_unmet[0]+, ${#harness_unmet[@]} skipped}"
   ((harness_failed == 0)) || exit 1
   ((harness_passed > 0 || ${#harness_unmet[@]} > 0)) || { echo "no check ran"; exit 1; }

@@ -45,19 +45,24 @@ probe_namespace() {
   private_namespace private && "${private[@]}" mount --bind /proc /proc 2>&1 | tail -n 1
 }
 # An overlay on /usr/local, its upper layer in a tmpfs over /tmp, all inside
-# the namespace, as the README's lines get one.
+# the namespace, as the README's lines get one. mount and mkdir are run by
+# the paths they have outside, as the tmpfs hides whatever PATH holds in
+# /tmp.
 probe_overlay() {
-  local private
-  private_namespace private && "${private[@]}" sh -c 'mount -t tmpfs tmpfs /tmp && mkdir /tmp/u /tmp/w &&
-    mount -t overlay -o lowerdir=/usr/local,upperdir=/tmp/u,workdir=/tmp/w overlay /usr/local' 2>&1 |
-    tail -n 1
+  local private tools=()
+  mapfile -t tools < <(readlink -f "$(command -v mount)" "$(command -v mkdir)" 2>/dev/null)
+  ((${#tools[@]} == 2)) || { echo 'no mount or mkdir on PATH'; return; }
+  # shellcheck disable=SC2016 # the inner shell expands its own arguments
+  private_namespace private && "${private[@]}" sh -c '"$1" -t tmpfs tmpfs /tmp && "$2" /tmp/u /tmp/w &&
+    "$1" -t overlay -o lowerdir=/usr/local,upperdir=/tmp/u,workdir=/tmp/w overlay /usr/local' \
+    sh "${tools[@]}" 2>&1 | tail -n 1
 }
 
 # A row a need: its name; the commands whose absence it stands for, those
 # its probe looks for (CI takes each away to see the tests that need it
 # skip); what is missing where it is not met; and what goes unchecked.
 #    need       commands          lack                                                                 cost
-needs=(
+need_rows=(
   strace    strace            'strace is missing or cannot trace here (Debian package strace)'      'nothing checks which files the tool opens and how, or what it writes'
   groff     groff             'groff is missing (Debian package groff-base)'                         "the man page is not checked for warnings, its options, its version or FILES"
   python3   python3           'python3 is missing (Debian package python3)'                          'the reader is not run on 300 generated files against rules modelled apart'
@@ -73,21 +78,26 @@ need_columns=4
 # the probe's reason, and what goes unchecked, as one line.
 unmet_need() {
   local i reason status=0
-  for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
-    [[ ${needs[i]} == "$1" ]] || continue
+  for ((i = 0; i < ${#need_rows[@]}; i += need_columns)); do
+    [[ ${need_rows[i]} == "$1" ]] || continue
     reason=$("probe_$1") || status=$?
     # A probe that says nothing and succeeds is a need met.
     [[ $status != 0 || -n $reason ]] || return 0
-    echo "${needs[i + 2]}${reason:+ ($reason)}; so ${needs[i + 3]}"
+    echo "${need_rows[i + 2]}${reason:+ ($reason)}; so ${need_rows[i + 3]}"
     return 0
   done
   echo "needs.sh knows no need $1" >&2
   exit 2
 }
 
-if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
-  for ((i = 0; i < ${#needs[@]}; i += need_columns)); do
-    line=$(unmet_need "${needs[i]}")
-    [[ -z $line ]] || printf '  %s: %s\n' "${needs[i]}" "$line"
+# unmet_needs: each need that is not met here, as "  NAME: what unmet_need
+# says", a line each; nothing where every need is met.
+unmet_needs() {
+  local i line
+  for ((i = 0; i < ${#need_rows[@]}; i += need_columns)); do
+    line=$(unmet_need "${need_rows[i]}")
+    [[ -z $line ]] || printf '  %s: %s\n' "${need_rows[i]}" "$line"
   done
-fi
+}
+
+[[ ${BASH_SOURCE[0]} != "$0" ]] || unmet_needs

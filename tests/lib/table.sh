@@ -64,14 +64,13 @@ table_in_locale() {
 }
 
 # table_with_terminal VAR: the rows may put the tool on a terminal, which
-# python3 holds, its interpreter found once, as a version manager's shim on
-# PATH (pyenv's) costs a start of its own at every run; fails, with why in
-# VAR, where there is no pseudo-terminal to be had.
+# python3 holds, where needs.sh's pty is met; its interpreter found once, as
+# a version manager's shim on PATH (pyenv's) costs a start of its own at
+# every run. Fails, with why in VAR, where there is no pseudo-terminal.
 table_with_terminal() {
-  table_python=$(python3 -c 'import os, sys; os.openpty(); print(sys.executable)' 2>/dev/null) && return
   table_python=''
-  lacks pty "$1" || printf -v "$1" %s 'python3 cannot open a pseudo-terminal here'
-  return 1
+  ! lacks pty "$1" || return 1
+  table_python=$(python3 -c 'import sys; print(sys.executable)')
 }
 
 # place_meminfo DIR MEMINFO VAR: makes DIR afresh, holding as meminfo what
