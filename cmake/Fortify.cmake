@@ -2,7 +2,8 @@
 # TARGET, in each configuration that optimises (glibc warns of it
 # otherwise) and has no level yet: a packager's own, or the compiler's
 # (Ubuntu's defines 3 when optimising) stands, for a second would be an
-# error under -Werror. Configure says, for each configuration, which.
+# error under -Werror, and so does a -U_FORTIFY_SOURCE of the flags.
+# Configure says, for each configuration, which.
 include_guard(GLOBAL)
 include(CheckCXXSourceCompiles)
 
@@ -25,6 +26,7 @@ function(talvomeminfo_fortify target)
     # packager may change in the cache between two.
     unset(TALVOMEMINFO_FORTIFY_${id} CACHE)
     unset(TALVOMEMINFO_FORTIFY_SET_${id} CACHE)
+    unset(TALVOMEMINFO_FORTIFY_KEPT_${id} CACHE)
     check_cxx_source_compiles([[
 #if !defined(__OPTIMIZE__) || defined(_FORTIFY_SOURCE)
 #error not optimised, or a level is set already
@@ -43,13 +45,26 @@ int main() { return 0; }
       else()
         set(says "none, as the build does not optimise")
       endif()
-    # The definition comes before the flags on the command line, so a
-    # -U_FORTIFY_SOURCE among them would undo it: there it is not given.
-    elseif(" ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${upper}} " MATCHES " -U *_FORTIFY_SOURCE ")
-      set(says "none, as the flags undefine it")
     else()
-      list(APPEND fortified "${config}")
-      set(says 2)
+      # The definition goes where the tool's compile command has it, before
+      # the flags (CMake's rule puts <DEFINES> before <FLAGS>), so that the
+      # compiler says whether they undo it, however they spell it: -U, or
+      # -Wp,-U, which both compilers give the preprocessor after every -D.
+      # Where they do, it is not given: the compile commands stay as they are.
+      set(CMAKE_REQUIRED_DEFINITIONS -D_FORTIFY_SOURCE=2)
+      check_cxx_source_compiles([[
+#ifndef _FORTIFY_SOURCE
+#error the flags undefine it
+#endif
+int main() { return 0; }
+]] TALVOMEMINFO_FORTIFY_KEPT_${id})
+      unset(CMAKE_REQUIRED_DEFINITIONS)
+      if(TALVOMEMINFO_FORTIFY_KEPT_${id})
+        list(APPEND fortified "${config}")
+        set(says 2)
+      else()
+        set(says "none, as the flags undefine it")
+      endif()
     endif()
     message(STATUS "_FORTIFY_SOURCE in ${config}: ${says}")
   endforeach()
