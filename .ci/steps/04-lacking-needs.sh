@@ -17,16 +17,18 @@ readme_tree
 # path_without DIR COMMAND...: DIR made a PATH that holds every command of
 # this one but the COMMANDs.
 path_without() {
-  local path=$1 dir dirs command name
+  local path=$1 dir dirs command name commands=()
+  local -A seen=()
   shift
   mkdir "$path"
   IFS=: read -r -a dirs <<<"$PATH"
   for dir in "${dirs[@]}"; do
     for command in "$dir"/*; do
       name=${command##*/}
-      [[ ! -e $command || " $* " == *" $name "* || -e $path/$name ]] || ln -s "$command" "$path/$name"
+      [[ ! -e $command || " $* " == *" $name "* || -v seen[$name] ]] || { seen[$name]=1 && commands+=("$command"); }
     done
   done
+  ln -s -t "$path" -- "${commands[@]}"
 }
 
 # The commands whose absence a need of tests/lib/needs.sh stands for, as its
