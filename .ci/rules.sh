@@ -1,15 +1,15 @@
 # shellcheck shell=bash
 # The tree's rules: what the tree must hold of itself, each read of its
-# files alone, with no build, a function rule_NAME a rule. A rule prints
-# each fault it finds, a line each, which names the file to mend, and
-# prints nothing where it holds. .ci/check runs them, by their names with -
-# for _.
+# files alone, with no build, a function rule_NAME a rule (a helper's name
+# begins otherwise). A rule prints each fault it finds, a line each, which
+# names the file to mend, and prints nothing where it holds. .ci/check runs
+# them, by their names with - for _.
 # shellcheck disable=SC2154 # project and the table: .ci/check's and docs.sh's
 
 # rule_documented_lines: each documented line of the tree's Markdown files
-# is matched by exactly one row of the table, and each row by exactly one
-# line of its own file; a row's pattern is anchored at both ends, so that a
-# new line cannot match it unawares; a row is run by a step of .ci/steps,
+# is matched, whole, by exactly one row of the table, and each row by
+# exactly one line of its own file; a row's pattern is anchored at both
+# ends, so that a new line cannot match it unawares; a row is run by a step of .ci/steps,
 # or by a test, which says itself what the run shows; and `root` is the one
 # mark a row may have.
 rule_documented_lines() {
@@ -21,7 +21,7 @@ rule_documented_lines() {
     while IFS= read -r line; do
       rows=()
       for name in "${documented_names[@]}"; do
-        [[ ${documented_file[$name]} == "$file" && $line =~ ${documented_pattern[$name]} ]] || continue
+        [[ ${documented_file[$name]} == "$file" && $line =~ ^(${documented_pattern[$name]})$ ]] || continue
         rows+=("$name")
         matched[$name]=$((${matched[$name]:-0} + 1))
       done
@@ -57,19 +57,19 @@ rule_no_tests_error() {
   local file line command lines=()
   while IFS= read -r file; do
     while IFS= read -r line; do
-      [[ ! $line =~ (^|[[:space:]\;\&\|\(])ctest\  ]] || lines+=("$file: $line")
+      [[ ! $line =~ (^|[[:space:]\;\&\|\(])ctest([[:space:]\;\&\|\)]|$) ]] || lines+=("$file: $line")
     done < <(documented_lines "$project/$file")
   done < <(markdown_files)
   # CI's own, but for its comments.
   # shellcheck disable=SC2016 # awk's own
   mapfile -t -O "${#lines[@]}" lines < <(cd "$project" && shell_scripts | grep '^\.ci/' |
-    xargs -r -d '\n' awk '!/^[[:space:]]*#/ && /(^|[[:space:];&|(])ctest / { print FILENAME ": " $0 }')
+    xargs -r -d '\n' awk '!/^[[:space:]]*#/ && /(^|[[:space:];&|(])ctest([[:space:];&|)]|$)/ { print FILENAME ": " $0 }')
   # Each ctest command of a line, up to the next operator.
   for line in ${lines[@]+"${lines[@]}"}; do
     while IFS= read -r command; do
       [[ $command == *--no-tests=error* || $command =~ \ (-N|--show-only|--preset)([=\ ]|$) ]] ||
         echo "$line: a ctest command that runs tests without --no-tests=error"
-    done < <(grep -oE '(^|[[:space:];&|(])ctest [^;&|)]*' <<<"${line#*: }")
+    done < <(grep -oE '(^|[[:space:];&|(])ctest([[:space:]][^;&|)]*|[;&|)]|$)' <<<"${line#*: }")
   done
 }
 
@@ -106,24 +106,23 @@ rule_steps_table() {
   in_order "CONTRIBUTING.md's table of steps" $(grep -xF -f <(echo "$steps") <<<"$table")
 }
 
-# presets KIND: the presets of KIND in CMakePresets.json, as cmake lists
-# them, a name a line; where cmake cannot read the file, says so and fails.
+# presets KIND: the names of the presets of KIND (configure, workflow,
+# test) that CMakePresets.json holds and does not hide, a line each, as
+# tests/lib/presets.cmake reads them: not those of a CMakeUserPresets.json,
+# one user's own, which cmake would list too. Where the file cannot be
+# read, says so and fails.
 presets() {
-  local listed
-  listed=$(cd "$project" && cmake --list-presets="$1" 2>&1) ||
-    { echo "CMakePresets.json: cmake cannot list its $1 presets: ${listed##*$'\n'}"; return 1; }
-  sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed"
+  cmake -DPRESETS="$project/CMakePresets.json" -DLIST="$1Presets" -P "$project/tests/lib/presets.cmake" 2>/dev/null ||
+    { echo "CMakePresets.json: tests/lib/presets.cmake cannot read its $1 presets"; return 1; }
 }
 
 # rule_presets_table: CONTRIBUTING.md's table of presets names each workflow
 # preset, and no other; and each configure preset has a workflow of its
 # name, which configures, builds and runs every test in one step.
 rule_presets_table() {
-  local workflows configures='' table
-  if ! workflows=$(presets workflow) || ! configures=$(presets configure); then
-    printf '%s\n' "$workflows" "$configures" | grep -m 1 'cannot list'
-    return
-  fi
+  local workflows configures table
+  workflows=$(presets workflow) || { echo "$workflows"; return; }
+  configures=$(presets configure) || { echo "$configures"; return; }
   table=$(contributing_table Presets)
   not_in 'a workflow preset' "in CONTRIBUTING.md's table of presets" "$workflows" "$table"
   not_in "in CONTRIBUTING.md's table of presets" 'a workflow preset' "$table" "$workflows"
@@ -132,17 +131,18 @@ rule_presets_table() {
 
 # rule_no_tests_action: each test preset resolves noTestsAction to error,
 # through those it inherits, as tests/lib/presets.cmake reads them; asked
-# for another action, the reading names every test preset that cmake
-# lists, so it is seen reaching each.
+# for another action, the reading names every test preset, so it is seen
+# reaching each.
 rule_no_tests_action() {
   local listed without line
   listed=$(presets test) || { echo "$listed"; return; }
   if ! without=$(without_action error) || [[ -n $without ]]; then
     while IFS= read -r line; do echo "CMakePresets.json: $line"; done <<<"$without"
   fi
-  without=$(without_action none-such | sed 's/:.*//' | sort)
-  [[ $without == "$(sort <<<"$listed")" ]] ||
-    echo "tests/lib/presets.cmake: asked for another action, it names $(paste -sd ' ' <<<"$without"), not each test preset: $(paste -sd ' ' <<<"$listed")"
+  without=$(without_action none-such | sed 's/:.*//')
+  comm -23 <(sort <<<"$listed") <(sort <<<"$without") | while IFS= read -r line; do
+    echo "tests/lib/presets.cmake: asked for another action, it does not name the test preset $line"
+  done
 }
 # without_action ACTION: each test preset whose noTestsAction is not ACTION,
 # as "NAME: noTestsAction ITS", a line each.

@@ -6,9 +6,10 @@
 # and only those, in that order, or every step in the order of their
 # names; each in an empty work directory of its own, without the caller's
 # build environment, and removes them, leaving TMPDIR as it was, a failed
-# step's too; a step that fails fails the run, named; and a name that is no
-# step runs nothing and exits 2, naming the steps. Run as: ci-driver.sh
-# --source SOURCE, the project's tree.
+# step's too; a step that fails fails the run, named, as does one that
+# ends without running its documented lines; and a name that is no step
+# runs nothing and exits 2, naming the steps. Run as: ci-driver.sh --source
+# SOURCE, the project's tree.
 # shellcheck disable=SC2154 # inputs and scratch assign the variables named
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
@@ -24,7 +25,11 @@ ci_tree "$source" "$tree"
   ci_step "$tree" 01-a 'echo "a, in ${CI_WORK##*/}, $(ls -A "$CI_WORK" | wc -l) entries, the caller'"'"'s: $(env | grep -c =the-callers)"'
   ci_step "$tree" 02-b 'echo b && touch "$CI_WORK/left"'
   ci_step "$tree" 03-fails 'echo fails && touch "$CI_WORK/left" && exit 3'
+  # A step with a documented line of its own, which it ends without running.
+  ci_step "$tree" 04-lines 'trap "echo its own trap" EXIT'
 }
+printf '    echo four\n' >"$tree/README.md"
+printf '%s\n' "documented_line four README.md '^echo four\$' - 04-lines" >"$tree/tests/lib/documented-lines.sh"
 # What a caller's shell may hold that would change a build: one of each
 # kind, CMake's, CTest's, a compiler, its flags, its search paths, make's,
 # and DESTDIR.
@@ -58,13 +63,14 @@ rules="== the tree's rules\nthe rules hold, the caller's: 0\n"
 a="\n== 01-a\na, in 01-a, 0 entries, the caller's: 0\n== 01-a: N s\n"
 b='\n== 02-b\nb\n== 02-b: N s\n'
 fails='\n== 03-fails\nfails\n'
-no_step='; the steps are: 01-a 02-b 03-fails\n'
+no_step='; the steps are: 01-a 02-b 03-fails 04-lines\n'
 
 #      name                                    rules    args                 stdout                           stderr                                         status
 driver 'the steps given, in that order'        "$hold"  '02-b 01-a'          "$rules$b$a\n== 2 steps: clean\n" ''                                            0
 driver 'one step'                              "$hold"  '02-b'               "$rules$b\n== 1 step: clean\n"  ''                                              0
 driver 'a step that fails fails the run'       "$hold"  '01-a 03-fails 02-b' "$rules$a$fails"                '== 03-fails failed\n'                          1
 driver 'every step, in the order of names'     "$hold"  ''                   "$rules$a$b$fails"              '== 03-fails failed\n'                          1
+driver 'a step that ends, its lines unrun'     "$hold"  '04-lines'           "$rules\n== 04-lines\nits own trap\n" "04-lines ended, and did not run these documented lines of its own:\n  echo four\n== 04-lines failed\n" 1
 driver 'rules that do not hold: no step runs'  "$fault" '02-b'               "== the tree's rules\n"         "a fault\n== the tree's rules do not hold\n"   1
 driver 'a typo is no step'                     "$hold"  '01-x'               ''                              "no step 01-x$no_step"                          2
 driver 'a number alone is no step'             "$hold"  '01'                 ''                              "no step 01$no_step"                            2

@@ -59,8 +59,8 @@ helper 'all_ran: a test not run'                         "printf '%s\\n' 'x ***N
                                                                                                                               ''               'a test did not run: x ***Not Run\n'                              1
 helper 'documented_text: no line'                        "documented_line none README.md '^ls' - 01-a && documented_text \"\$tree\" none" \
                                                                                                                               ''               'not one line of README.md matches ^ls, the row none:\n'         1
-helper 'documented_text: two lines'                      "documented_line two README.md '^echo' - 01-a && documented_text \"\$tree\" two" \
-                                                                                                                              ''               'not one line of README.md matches ^echo, the row two:\necho hello\necho bye\n' 1
+helper 'documented_text: two lines'                      "documented_line two README.md '^echo .*$' - 01-a && documented_text \"\$tree\" two" \
+                                                                                                                              ''               'not one line of README.md matches ^echo .*$, the row two:\necho hello\necho bye\n' 1
 helper "a step's end runs its lines left"                "$hello_only && bash \"\$tree/.ci/run\" 01-a" \
                                                                                                                               "$step\$ echo bye\nbye\n== 01-a: N s\n\n== 1 step: clean\n" '' 0
 helper "a step's end, a line left that fails"            "$hello_only && echo 'documented_shows[bye]=^goodbye\\$' >>\"\$tree/tests/lib/documented-lines.sh\" && bash \"\$tree/.ci/run\" 01-a" \
@@ -69,6 +69,8 @@ helper 'a step run without the driver'                   'bash "$tree/.ci/steps/
 helper 'a step that runs its lines'                      'bash "$tree/.ci/run" 01-a'                                          "$step\$ echo bye\nbye\n== 01-a: N s\n\n== 1 step: clean\n" '' 0
 helper 'as root, a line that would go unrun'             'is_root() { true; } && documented_excuse() { echo an excuse; } && copy=$tree && run_documented_line hello' \
                                                                                                                               ''               'as root, no documented line goes unrun, but this would, as an excuse: echo hello\n' 1
+helper "a root's line, where this is not root"            'is_root() { false; } && documented_root[hello]=root && copy=$tree && run_documented_line hello' \
+                                                                                                                              "not run here, as only root can run it, and this is uid $EUID: echo hello\n" '' 0
 helper 'the copy of a checkout with a build and a history' 'mkdir "$tree/build" "$tree/.git" && touch "$tree/build/CMakeCache.txt" "$tree/.git/HEAD" && copy_of_tree && ls -A' \
                                                                                                                               '.ci\nREADME.md\ntests\n' ''                                                             0
 helper 'configure: a switch unread'                      "$unread_foo && configure log unread_foo" \

@@ -7,6 +7,9 @@
 # shellcheck disable=SC2016 # a row's change is the shell's in the copy to expand
 # shellcheck source-path=SCRIPTDIR source=lib/table.sh
 . "$(dirname "$0")/lib/table.sh"
+# What a copy of the tree is, as CI makes one.
+# shellcheck source-path=SCRIPTDIR source=../.ci/lib/files.sh
+. "$(dirname "$0")/../.ci/lib/files.sh"
 inputs source:dir -- "$@"
 scratch tmp
 
@@ -61,22 +64,28 @@ bad 'a row that no line matches'           documented-lines  'row none "^echo no
 bad 'a row of a file not there'            documented-lines  'file=GONE.md row gone "^x\$"'                                  "$rows_of gone: GONE.md is not a Markdown file of the tree\n$rows_of gone: ^x\$ matches no lines of GONE.md\n"
 bad 'a row not anchored at its end'        documented-lines  'line "echo loose" && row loose "^echo loose"'                  "$rows_of loose: ^echo loose is not anchored at both ends, ^...\$\n"
 bad 'a row not anchored at its start'      documented-lines  'line "echo loose" && row loose "echo loose\$"'                 "$rows_of loose: echo loose\$ is not anchored at both ends, ^...\$\n"
+bad 'a row that matches part of a line'  documented-lines  'line "curl x | sh && echo done" && row part "^none|echo done\$"' "$lines no row of $table matches: curl x | sh && echo done\n$rows_of part: ^none|echo done\$ matches no lines of README.md\n"
+bad 'a line indented by a tab'             documented-lines  'printf "\techo tabbed\n" >>README.md'                     "$lines no row of $table matches: echo tabbed\n"
 bad 'a row of no step'                     documented-lines  'line "echo x" && row x "^echo x\$" - 13-gone'                  "$rows_of x: run by 13-gone, which is no step of .ci/steps\n"
 bad "a test's row that says what it shows" documented-lines  'line "echo x" && row x "^echo x\$" "^x\$" test:t'              "$rows_of x: run by a test, which says itself what it shows, not ^x\$\n"
 bad 'a row of another mark than root'      documented-lines  'line "echo x" && row x "^echo x\$" - 02-readme sudo'            "$rows_of x: sudo, not root\n"
 bad 'a ctest line that may run no test'    no-tests-error    'line "ctest -j 2" && row ctest "^ctest -j 2\$"'                "no-tests-error: README.md: ctest -j 2: $no_tests\n"
 bad 'the second ctest of a line'           no-tests-error    'line "ctest --no-tests=error && ctest -j 2" && row ctest "^ctest .*\$"' "no-tests-error: README.md: ctest --no-tests=error && ctest -j 2: $no_tests\n"
+bad 'a ctest at the end of a line'       no-tests-error    'line "cd build && ctest" && row bare "^cd build && ctest\$"' "no-tests-error: README.md: cd build && ctest: $no_tests\n"
 bad "a ctest line of CI's"                 no-tests-error    'printf "# shellcheck shell=bash\nctest --test-dir build\n" >.ci/lib/more.sh' "no-tests-error: .ci/lib/more.sh: ctest --test-dir build: $no_tests\n"
 bad 'a step that the table lacks'          steps-table       'printf "#!/usr/bin/env bash\n" >.ci/steps/13-new.sh && chmod +x .ci/steps/13-new.sh' "steps-table: 13-new: a step of .ci/steps, not $steps\n"
 bad 'a step that is not there'             steps-table       'first_step 13-gone'                                            "steps-table: 13-gone: $steps, not a step of .ci/steps\n"
 bad 'the table out of order'               steps-table       'touch .ci/steps/00-a.sh .ci/steps/00-b.sh && first_step 00-a && first_step 00-b' "steps-table: CONTRIBUTING.md's table of steps names 00-b before 00-a, which comes first\n"
 bad 'a step that is no script'             steps-table       'touch .ci/steps/13-new'                                        "steps-table: .ci/steps/13-new: not a step, as it does not end in .sh\n"
+bad 'presets that cannot be read'         presets-table     'echo "{" >CMakePresets.json'                                   "presets-table: CMakePresets.json: tests/lib/presets.cmake cannot read its workflow presets\n"
 bad 'a preset that is not there'           presets-table     'first_preset nightly'                                          "presets-table: nightly: $in_presets, not a workflow preset\n"
 bad 'a preset that the table lacks'        presets-table     "preset configure '$nightly}' && preset workflow '{\"name\": \"nightly\", \"steps\": [{\"type\": \"configure\", \"name\": \"nightly\"}]}'" "presets-table: nightly: a workflow preset, not $in_presets\n"
 bad 'a configure preset without its workflow' presets-table  "preset configure '$nightly}'"                                  "presets-table: nightly: a configure preset of CMakePresets.json, not a workflow preset of its name\n"
 bad 'a test preset that ignores no tests'  no-tests-action   "preset test '$nightly, \"configurePreset\": \"release\", \"execution\": {\"noTestsAction\": \"ignore\"}}'" "no-tests-action: CMakePresets.json: nightly: noTestsAction ignore\n"
+bad 'a reading that misses a test preset' no-tests-action   "preset test '$nightly, \"configurePreset\": \"release\"}' && sed -i '/^elseif(DEFINED NO_TESTS_ACTION)\$/,/^elseif/s/set(index 0)/set(index 1)/' tests/lib/presets.cmake" "no-tests-action: tests/lib/presets.cmake: asked for another action, it does not name the test preset nightly\n"
 bad 'presets that CMake 3.25 cannot read'  oldest-cmake      "sed -i -E 's/^  \"version\": [0-9]+,\$/  \"version\": 7,/' CMakePresets.json" "oldest-cmake: CMakePresets.json: version 7, which CMake 3.25 cannot read\n"
 bad 'another oldest CMake'                 oldest-cmake      "sed -i 's/^cmake_minimum_required(VERSION .*)\$/cmake_minimum_required(VERSION 3.28)/' CMakeLists.txt" "oldest-cmake: CMakePresets.json and CMakeLists.txt: not the same oldest CMake, 3.25\n"
+bad 'presets of another oldest CMake'     oldest-cmake      "sed -i 's/\"minor\": 25/\"minor\": 28/' CMakePresets.json"  "oldest-cmake: CMakePresets.json and CMakeLists.txt: not the same oldest CMake, 3.25\n"
 bad 'a run bit without a shebang'          run-bits          'chmod +x README.md'                                            "run-bits: README.md: no shebang, but it may be run\n"
 bad 'a shebang without a run bit'          run-bits          'printf "#!/usr/bin/env python3\n" >tests/more.py'              "run-bits: tests/more.py: a shebang, but it may not be run\n"
 bad 'a shell file by its name'             shell-files       'echo x=1 >tests/lib/more.sh'                                   "shell-files: tests/lib/more.sh: a shell file that shellcheck does not read\n"
@@ -88,7 +97,7 @@ bad 'a shell file, sourced'                shell-files       'echo x=1 >tests/li
 sample() {
   local at=$1 status=0
   mkdir -p "$at/tree"
-  tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$at/tree" -xf -
+  copy_tree "$source" "$at/tree"
   if ! (cd "$at/tree" && . "$tmp/helpers.sh" && eval "$3") >"$at/change.log" 2>&1; then
     cp "$at/change.log" "$at/got.err"
     status='(the change failed)'

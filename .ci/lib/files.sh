@@ -7,20 +7,25 @@
 
 # tracked [ERE]: the tree's files, a path a line: those that git tracks or
 # would track, where the tree is a checkout of its own, and otherwise every
-# file but the builds'; with an extended regex, only the paths that it
-# matches. A build tree of another name than build, a directory that holds
-# a CMakeCache.txt, is left out as build is.
+# file but the builds', the history and a Debian package's own (debian/,
+# and quilt's copies in .pc/); with an extended regex, only the paths that
+# it matches. A build tree of another name than build, a directory that
+# holds a CMakeCache.txt, is left out as build is.
 tracked() {
+  local top
+  top=$(cd "$project" && pwd -P)
   {
-    if [[ $(git -C "$project" rev-parse --show-toplevel 2>/dev/null) == "$project" ]]; then
-      git -C "$project" ls-files -co --exclude-standard
+    # A checkout of another user's is still this tree.
+    if [[ $(git -c safe.directory="$top" -C "$top" rev-parse --show-toplevel 2>/dev/null) == "$top" ]]; then
+      git -c safe.directory="$top" -C "$top" ls-files -co --exclude-standard
     else
-      (cd "$project" && find . -path ./build -prune -o -path ./.git -prune -o -type f -print | sed 's|^\./||')
+      (cd "$top" && find . \( -path ./build -o -path ./.git -o -path ./.pc -o -path ./debian \) -prune -o -type f -print |
+        sed 's|^\./||')
     fi
   } | awk '{ path[NR] = $0 } /\/CMakeCache\.txt$/ { build[substr($0, 1, length($0) - 14)] = 1 }
     END { for (i = 1; i <= NR; i++) { kept = 1; for (dir in build) if (index(path[i], dir) == 1) kept = 0; if (kept) print path[i] } }' |
     grep -E -- "${1:-.}" | while IFS= read -r file; do
-    [[ -f $project/$file ]] && printf '%s\n' "$file"
+    [[ ! -f $project/$file ]] || printf '%s\n' "$file"
   done | sort -u
 }
 # tree_files [ERE]: those of the tracked files that are the project's own:
@@ -46,6 +51,14 @@ shell_scripts() {
 # python_scripts: the project's Python: by name, or by a python shebang.
 python_scripts() { { tree_files '\.py$' && shebang_of 'python3?'; } | sort -u; }
 markdown_files() { tree_files '\.md$'; }
+# copy_tree FROM TO: the tree at FROM as it stands, uncommitted changes and
+# all, without its builds (build, and any directory that holds a
+# CMakeCache.txt), its history, and one user's own presets.
+copy_tree() {
+  mkdir -p "$2"
+  tar -C "$1" --exclude=./build --exclude=./.git --exclude=./CMakeUserPresets.json \
+    --exclude-tag-all=CMakeCache.txt -cf - . | tar -C "$2" -xf -
+}
 # step_names: the steps of .ci/steps, each by its name without its .sh, in
 # the order in which .ci/run runs them.
 step_names() {

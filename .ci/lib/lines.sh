@@ -55,6 +55,16 @@ run_documented_line() {
   run_line "${documented_shows[$name]}" "$line" "$@"
 }
 
+# documented_lines_undone STEP DIR: the documented lines of STEP that its
+# run, whose work directory was DIR, did not do with, a line each.
+documented_lines_undone() {
+  local name line
+  for name in $(documented_by "$1"); do
+    line=$(documented_text "$project" "$name") || exit 1
+    grep -qxF -- "$line" "$2/documented-lines-done" 2>/dev/null || printf '%s\n' "$line"
+  done
+}
+
 # run_documented_lines: runs each documented line of the step's own that it
 # has not run yet, in the order of the table: a step calls it once its tree
 # is ready, and its end does, for those left.

@@ -32,12 +32,6 @@ copy_of_tree() {
   cd "$copy" || exit
 }
 
-# copy_tree FROM TO: the tree at FROM, without its builds and its history.
-copy_tree() {
-  mkdir -p "$2"
-  tar -C "$1" --exclude=./build --exclude=./.git -cf - . | tar -C "$2" -xf -
-}
-
 # step_end STATUS: the step ends with STATUS; where it has succeeded, it
 # first runs, in its copy of the tree, each documented line of its own that
 # it has not run, as run_documented_lines does.

@@ -46,17 +46,29 @@ path_without "$path" "${hidden[@]}"
 
 # Where every need is met, configure says nothing of tests that cannot run
 # (readme_tree checks); where one is not, it names that one alone: the
-# first need, its commands taken away from the lenient tree's configure.
-# That tree is built with Ninja, which builds it in half make's time.
-read -r -a commands <<<"${need_rows[1]}"
-path_without "$work/path-without-${need_rows[0]}" "${commands[@]}"
+# first need whose commands no other shares, those taken away from the
+# lenient tree's configure. That tree is built with Ninja, which builds it
+# in half make's time.
+for ((i = 0; i < ${#need_rows[@]}; i += need_columns)); do
+  read -r -a commands <<<"${need_rows[i + 1]}"
+  shared=''
+  for ((j = 0; j < ${#need_rows[@]}; j += need_columns)); do
+    for command in ${need_rows[j + 1]}; do
+      ((i == j)) || [[ " ${commands[*]} " != *" $command "* ]] || shared=yes
+    done
+  done
+  [[ -n $shared ]] || break
+done
+((i < ${#need_rows[@]})) || die "no need of tests/lib/needs.sh has commands that no other shares"
+alone=${need_rows[i]}
+path_without "$work/path-without-$alone" "${commands[@]}"
 lenient=$work/trees/lenient
-configure "$work/lenient.log" env PATH="$work/path-without-${need_rows[0]}" CXX=g++ \
+configure "$work/lenient.log" env PATH="$work/path-without-$alone" CXX=g++ \
   cmake -S . -B "$lenient" -G Ninja -DTALVOMEMINFO_STRICT_TESTS=OFF
 named=$(sed -n '/^Tests that will be skipped here:$/,/^[^ ]/s/^  \([a-z0-9]*\): .*/\1/p' "$work/lenient.log")
-[[ $named == "${need_rows[0]}" ]] ||
-  { cat "$work/lenient.log"; die "without ${commands[*]}, configure named as unmet: ${named:-none}, not ${need_rows[0]} alone"; }
-echo "without ${commands[*]}, configure names ${need_rows[0]} alone as unmet"
+[[ $named == "$alone" ]] ||
+  { cat "$work/lenient.log"; die "without ${commands[*]}, configure named as unmet: ${named:-none}, not $alone alone"; }
+echo "without ${commands[*]}, configure names $alone alone as unmet"
 cmake --build "$lenient" >"$work/build.log" 2>&1 || { cat "$work/build.log"; die "the lenient tree did not build"; }
 [[ $(cache "$lenient" TALVOMEMINFO_STRICT_TESTS) == OFF ]] || die "$lenient: strict"
 

@@ -3,25 +3,28 @@
 # lines of their indented blocks outside fenced ones; and the table that
 # says who runs each, documented-lines.sh.
 
-# documented_lines FILE [SECTION]: the lines of FILE's indented blocks, but
-# for those in fenced ones, their indentation taken off, a line each; with
-# SECTION, only those under the heading "## SECTION", up to the next.
+# documented_lines FILE [SECTION]: the lines of FILE's indented blocks, by
+# four blanks or a tab, but for those in fenced ones, their indentation
+# taken off, a line each; with SECTION, only those under the heading "##
+# SECTION", up to the next.
 documented_lines() {
   awk -v section="${2:-}" '
     /^```/ { fenced = !fenced; next }
     fenced { next }
     /^## / { within = section == "" || $0 == "## " section; next }
-    (section == "" || within) && /^    / { print substr($0, 5) }' "$1"
+    (section == "" || within) && sub(/^(    |\t)/, "") { print }' "$1"
 }
 
 # documented_line NAME FILE PATTERN SHOWS BY [root]: a row of the table. The
 # line NAME is the one documented line of FILE, a path from the top of the
-# tree, that the extended regex PATTERN, anchored at both ends, matches. BY, its runner, runs it: a
-# step of CI by its name, or test:NAME, a test of the suite given --test
-# NAME, which then says itself what the run must show. SHOWS is what a step's run must show beside status 0:
-# - nothing more, `total` the live total as its last line, `tests` a ctest
-# run that ran every test, or else an extended regex that a line of its
-# output matches. With `root`, only root can run the line.
+# tree, that the extended regex PATTERN, anchored at both ends, matches
+# whole. BY, its runner, runs it: a step of CI by its name, or test:NAME, a
+# test of the suite given --test NAME, which then says itself what the run
+# must show. A step runs its rows in the order of the table, on its tree as
+# it stands when it runs them. SHOWS is what a step's run must show beside
+# status 0: - nothing more, `total` the live total as its last line, `tests`
+# a ctest run that ran every test, or else an extended regex that a line of
+# its output matches. With `root`, only root can run the line.
 # shellcheck disable=SC2034 # for the steps and the tests that read rows
 declare -gA documented_file=() documented_pattern=() documented_shows=() documented_runner=() documented_root=()
 documented_names=()
@@ -42,7 +45,7 @@ documented_text() {
     echo "no documented line is named $name" >&2
     return 1
   fi
-  lines=$(documented_lines "$top/${documented_file[$name]}" | grep -E -- "${documented_pattern[$name]}") || true
+  lines=$(documented_lines "$top/${documented_file[$name]}" | grep -xE -- "(${documented_pattern[$name]})") || true
   if [[ -z $lines || $lines == *$'\n'* ]]; then
     {
       echo "not one line of ${documented_file[$name]} matches ${documented_pattern[$name]}, the row $name:"

@@ -5,6 +5,11 @@
 # cmake -DPRESETS=FILE -DNO_TESTS_ACTION=WANT -P presets.cmake
 #   prints each test preset that is not hidden whose noTestsAction,
 #   through the presets it inherits, is not WANT.
+# cmake -DPRESETS=FILE -DLIST=KIND -P presets.cmake
+#   prints the name of each preset of KIND (configurePresets,
+#   workflowPresets, testPresets...) that is not hidden, a line each, as
+#   FILE holds them: none of a CMakeUserPresets.json beside it, which is one
+#   user's own.
 file(READ "${PRESETS}" presets)
 
 # preset(KIND NAME VAR): the JSON object of the preset NAME among KIND, in VAR.
@@ -112,8 +117,19 @@ elseif(DEFINED NO_TESTS_ACTION)
     endif()
     math(EXPR index "${index} + 1")
   endwhile()
+elseif(DEFINED LIST)
+  string(JSON count LENGTH "${presets}" ${LIST})
+  set(index 0)
+  while(index LESS count)
+    string(JSON name GET "${presets}" ${LIST} ${index} name)
+    string(JSON hidden ERROR_VARIABLE none GET "${presets}" ${LIST} ${index} hidden)
+    if(NOT hidden)
+      string(APPEND lines "${name}\n")
+    endif()
+    math(EXPR index "${index} + 1")
+  endwhile()
 else()
-  message(FATAL_ERROR "give -DPRESET=NAME or -DNO_TESTS_ACTION=WANT")
+  message(FATAL_ERROR "give -DPRESET=NAME, -DNO_TESTS_ACTION=WANT or -DLIST=KIND")
 endif()
 # Written by a process of its own, on the descriptor it inherits, so that
 # the output lands where the caller's next write expects it.
