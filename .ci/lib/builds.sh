@@ -66,6 +66,14 @@ readme_tree() {
   built build type=Release
 }
 
+# listed_presets KIND: the presets of KIND (configure, workflow, test) that
+# cmake lists, a name a line; fails, saying so, where it cannot.
+listed_presets() {
+  local listed
+  listed=$(cmake --list-presets="$1") || die "cmake cannot list the $1 presets"
+  sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed"
+}
+
 # proven WHAT CONDITION: appends to the array proof a wrapper that runs the
 # rest of its line only where the bash CONDITION holds, in the surroundings
 # that what comes before it on the line made, as the command after it gets

@@ -58,10 +58,10 @@ run_documented_line() {
 # documented_lines_undone STEP DIR: the documented lines of STEP that its
 # run, whose work directory was DIR, did not do with, a line each.
 documented_lines_undone() {
-  local name line
+  local name line work=$2
   for name in $(documented_by "$1"); do
     line=$(documented_text "$project" "$name") || exit 1
-    grep -qxF -- "$line" "$2/documented-lines-done" 2>/dev/null || printf '%s\n' "$line"
+    documented_line_is_done "$line" 2>/dev/null || printf '%s\n' "$line"
   done
 }
 

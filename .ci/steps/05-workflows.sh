@@ -13,8 +13,7 @@ packages readme clang libc++-dev libc++abi-dev
 declare -A builds=([release]=type=Release [debug]=type=Debug [sanitizers]=sanitizers
   [clang-libc++]=libc++ [distribution]="type=None shared-runtime"
   [multi-config]="configurations=Debug;Release;RelWithDebInfo")
-listed=$(cmake --workflow --list-presets) || die "cmake cannot list the workflow presets"
-mapfile -t workflows < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
+mapfile -t workflows < <(listed_presets workflow)
 ((${#workflows[@]} > 0)) || die "no workflow preset"
 [[ $(printf '%s\n' "${!builds[@]}" | sort) == "$(printf '%s\n' "${workflows[@]}" | sort)" ]] ||
   die "CI knows what these presets build: ${!builds[*]}; the presets are: ${workflows[*]}"

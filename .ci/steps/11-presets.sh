@@ -19,8 +19,7 @@ no_tests() {
   grep -x 'No tests were found!!!' "$work/log" || cat "$work/log"
   echo "status $status"
 }
-listed=$(cmake --list-presets=test) || die "cmake cannot list the test presets"
-mapfile -t presets < <(sed -n 's/^  "\([^"]*\)".*/\1/p' <<<"$listed")
+mapfile -t presets < <(listed_presets test)
 ((${#presets[@]} > 0)) || die "no test preset"
 for preset in "${presets[@]}"; do
   said=$(no_tests "$preset")
